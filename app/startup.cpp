@@ -1,0 +1,155 @@
+#include "app/startup.h"
+
+#include "admin/businessitem.h"
+#include "admin/businessmanager.h"
+#include "admin/connecteditems.h"
+#include "admin/staffitem.h"
+#include "admin/staffmanager.h"
+#include "cloud/cloudcomms.h"
+#include "cloud/dcloudcomms.h"
+#include "cloud/downloadmanager.h"
+#include "foundation/appsettings.h"
+#include "foundation/comboboxmodel.h"
+#include "foundation/globals.h"
+#include "foundation/logrotate.h"
+#include "foundation/qqmlobjectlistmodel.h"
+#include "foundation/utils.h"
+#include "order/optiongroup.h"
+#include "order/saveditem.h"
+#include "order/savedorders.h"
+#include "order/veskorder.h"
+#include "order/veskorderitem.h"
+
+#include <QDebug>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlFileSelector>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSslSocket>
+#include <QtWebView>
+#include <memory>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+static void initResources()
+{
+    // Resources of a static library are only linked in when something names them.
+    Q_INIT_RESOURCE(resources);
+}
+
+void registerQmlTypes()
+{
+    const QString reason = QStringLiteral("!!");
+    qmlRegisterUncreatableType<VeskOrder>("VeskOrder", 1, 0, "VeskOrder", reason);
+    qmlRegisterUncreatableType<VeskOrderItem>("VeskOrder", 1, 0, "VeskOrderItem", reason);
+    qmlRegisterUncreatableType<ComboBoxModel>("ComboBoxModel", 1, 0, "ComboBoxModel", reason);
+    qmlRegisterUncreatableType<SavedOrders>("SavedOrders", 1, 0, "SavedOrders", reason);
+    qmlRegisterUncreatableType<SavedItem>("SavedItem", 1, 0, "SavedItem", reason);
+    qmlRegisterUncreatableType<ConnectedItems>("ConnectedItems", 1, 0, "ConnectedItems", reason);
+    qmlRegisterUncreatableType<QQmlObjectListModelBase>("VeskOrder", 1, 0, "ObjectListModel",
+                                                        reason);
+    qmlRegisterType<OptionGroup>("VeskOrder", 1, 0, "Option");
+    qmlRegisterType<DownloadManager>("VeskOrder", 1, 0, "DownloadManager");
+    qmlRegisterType<OptionGroup>("VeskOrder", 1, 0, "OptionGroup");
+    qmlRegisterType<BusinessManager>("VeskOrder", 1, 0, "BusinessManager");
+    qmlRegisterType<BusinessItem>("VeskOrder", 1, 0, "BusinessItem");
+    qmlRegisterType<StaffManager>("VeskOrder", 1, 0, "StaffManager");
+    qmlRegisterType<StaffItem>("VeskOrder", 1, 0, "StaffItem");
+    qmlRegisterType<DCloudComms>("itsvesk.drive", 1, 0, "DCloudComms");
+}
+
+int runApplication(int& argc, char** argv, const QUrl& mainQml)
+{
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+
+#ifdef Q_OS_UNIX
+    // The web engine refuses to start as root unless its sandbox is off.
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+#endif
+
+    auto app = std::make_unique<QGuiApplication>(argc, argv);
+    QtWebView::initialize();
+    initResources();
+
+    QCoreApplication::setOrganizationName(QStringLiteral("Vesk"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("vesk.example"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vlo"));
+
+    Utils::brand = 1;
+    Utils::appname = QStringLiteral("Varlo Shutters");
+    Utils::init();
+
+    _log = new LogRotate(102400, Utils::appDataFolder + QStringLiteral("/logs"),
+                         QStringLiteral("diag"), 2);
+    qInstallMessageHandler(myMessageOutput);
+
+    qInfo() << "sslLibraryBuildVersion=" << QSslSocket::sslLibraryBuildVersionString()
+            << "sslLibraryVersion =" << QSslSocket::sslLibraryVersionString()
+            << "supportsSsl =" << QSslSocket::supportsSsl();
+
+    QQuickStyle::setStyle(QStringLiteral("Universal"));
+
+    auto order = std::make_unique<VeskOrder>();
+    _currOrder = order.get();
+
+    auto cloud = std::make_unique<CloudComms>(order.get());
+    cloudComms_p = cloud.get();
+    cloud->updateSettings();
+
+    auto savedOrders = std::make_unique<SavedOrders>();
+    auto connectedItems = std::make_unique<ConnectedItems>();
+
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    auto* selector = new QQmlFileSelector(engine.get(), engine.get());
+    selector->setExtraSelectors({QStringLiteral("US")});
+
+    savedOrders->createModels(*engine, app.get());
+    order->createModels(*engine, app.get());
+    connectedItems->createModels(*engine, app.get());
+
+    context_p = engine->rootContext();
+    context_p->setContextProperty(QStringLiteral("veskData"), cloud.get());
+    context_p->setContextProperty(QStringLiteral("cloudComms"), cloud.get());
+    context_p->setContextProperty(QStringLiteral("staticSettings"), Utils::settings);
+    context_p->setContextProperty(QStringLiteral("localSettings"), Utils::settings);
+    context_p->setContextProperty(QStringLiteral("iniSettings"), Utils::iniSettings);
+    context_p->setContextProperty(QStringLiteral("cfgFolder"), Utils::cfgFolder);
+    context_p->setContextProperty(QStringLiteral("vlo_version"),
+                                  QString(QStringLiteral("%1.%2.%3")).arg(1).arg(7).arg(7));
+    context_p->setContextProperty(QStringLiteral("vlo_ver"), 10707);
+    context_p->setContextProperty(QStringLiteral("_myOrder"), order.get());
+    context_p->setContextProperty(QStringLiteral("QT_SCALE_FACTOR"), qgetenv("QT_SCALE_FACTOR"));
+
+    registerQmlTypes();
+
+    engine->load(mainQml);
+
+    if (!Utils::settings->contains(QStringLiteral("uidList")))
+        cloud->readUids();
+
+    int rc = 1;
+    if (engine->rootObjects().isEmpty())
+        qCritical() << "The main window failed to load:" << mainQml.toString();
+    else
+        rc = app->exec();
+
+    qInstallMessageHandler(nullptr);
+    engine.reset();
+    context_p = nullptr;
+    connectedItems.reset();
+    savedOrders.reset();
+    cloud.reset();
+    cloudComms_p = nullptr;
+    order.reset();
+    _currOrder = nullptr;
+    app.reset();
+    return rc;
+}

@@ -1,0 +1,3 @@
+#include "foundation/globals.h"
+
+QQmlContext* context_p = nullptr;

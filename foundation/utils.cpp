@@ -1,0 +1,303 @@
+#include "foundation/utils.h"
+
+#include "foundation/appsettings.h"
+
+#include <QDebug>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
+
+QString Utils::appDataFolder;
+QString Utils::syncFolder;
+QString Utils::dataFolder;
+QString Utils::productFolder;
+QString Utils::cfgFolder;
+QString Utils::ordersFolder;
+QStringList Utils::orderState2Folder;
+appSettings* Utils::settings = nullptr;
+appSettings* Utils::localSettings = nullptr;
+appSettings* Utils::iniSettings = nullptr;
+QString Utils::lastError;
+QString Utils::appname;
+int Utils::brand = 0;
+bool Utils::V3 = false;
+QStringList Utils::sortedProductTypes;
+
+void Utils::init()
+{
+    delete settings;
+    settings = new appSettings();
+    localSettings = settings;
+
+    appDataFolder = settings->value(QStringLiteral("datapath"), QString()).toString();
+    if (appDataFolder.isEmpty())
+        appDataFolder = QStandardPaths::standardLocations(QStandardPaths::AppDataLocation).value(0);
+    if (!QDir(appDataFolder).exists() && !QDir().mkpath(appDataFolder))
+        qCritical() << "failed to create" << appDataFolder;
+
+    mkfolder(appDataFolder + QStringLiteral("/logs"));
+
+    syncFolder = appDataFolder + QStringLiteral("/st");
+    QDir().mkdir(syncFolder);
+
+    delete iniSettings;
+    iniSettings = new appSettings(syncFolder + QStringLiteral("/vlo.ini"), QSettings::IniFormat);
+
+    mkfolder(appDataFolder + QStringLiteral("/un"));
+
+    settings->setValue(QStringLiteral("v3_b"), true);
+    V3 = true;
+
+    dataFolder = appDataFolder + QStringLiteral("/V3VeskData");
+    productFolder = dataFolder + QStringLiteral("/Products");
+    if (!QDir(dataFolder).exists()) {
+        mkfolder(dataFolder);
+        settings->setValue(QStringLiteral("V3VeskData"), QString());
+    }
+
+    cfgFolder = appDataFolder + QStringLiteral("/VeskCfg");
+    if (!QDir(cfgFolder).exists()) {
+        mkfolder(cfgFolder);
+        settings->setValue(QStringLiteral("VeskCfg"), QString());
+    }
+
+    ordersFolder = appDataFolder + QStringLiteral("/Orders/");
+    orderState2Folder = QStringList{QString(),        QStringLiteral("in/"),     QString(),
+                                    QStringLiteral("post/"), QStringLiteral("posted/"),
+                                    QStringLiteral("xfer/"), QString(),
+                                    QStringLiteral("b/"),    QStringLiteral("posted/")};
+
+    // Read raw: one stored entry comes back from INI as plain text, which still counts as a list.
+    const QStringList aptypes = settings->QSettings::value(QStringLiteral("aptypes_sl")).toStringList();
+    if (aptypes.isEmpty()) {
+        settings->setValue(QStringLiteral("aptypes_sl"),
+                           QStringList{QStringLiteral("Survey"), QStringLiteral("Fitting"),
+                                       QStringLiteral("Repair"), QStringLiteral("See notes")});
+    }
+
+    const QString tmp = appDataFolder + QStringLiteral("/tmp");
+    clearDir(tmp);
+    if (!QDir(tmp).exists() && !QDir().mkpath(tmp))
+        qDebug() << "Failed to mkdir: " << tmp;
+
+    mkfolder(appDataFolder + QStringLiteral("/db"));
+
+    mkfolder(ordersFolder + QStringLiteral("post"));
+    for (const char* sub : {"posted", "in", "xfer", "b"})
+        QDir().mkdir(ordersFolder + QLatin1String(sub));
+
+    qDebug() << appDataFolder;
+    settings->sync();
+}
+
+void Utils::mkfolder(const QString& path)
+{
+    if (!QDir(path).exists() && !QDir().mkpath(path))
+        qCritical() << "failed to create" << path;
+}
+
+bool Utils::clearDir(const QString& path)
+{
+    QDir dir(path);
+    if (!dir.exists())
+        return true;
+    int failures = 0;
+    const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
+    for (const QFileInfo& fi : files) {
+        if (!QFile::remove(fi.absoluteFilePath()))
+            ++failures;
+    }
+    return failures == 0;
+}
+
+QStringList Utils::scanDir(const QString& path, ScanType type)
+{
+    return QDir(path).entryList(QDir::Filters(int(type)), QDir::Name | QDir::IgnoreCase);
+}
+
+QStringList Utils::scanDirForCSVs(const QString& path)
+{
+    static const QRegularExpression csvEnd(QStringLiteral(".csv$"));
+    QStringList names = QDir(path).entryList({QStringLiteral("*.csv")},
+                                             QDir::Files | QDir::NoDotAndDotDot,
+                                             QDir::Name | QDir::IgnoreCase);
+    for (QString& n : names)
+        n.remove(csvEnd);
+    return names;
+}
+
+void Utils::orderList(QStringList& list, const QStringList& names)
+{
+    for (int i = names.size() - 1; i >= 0; --i) {
+        const int at = list.indexOf(names.at(i));
+        if (at >= 0)
+            list.move(at, 0);
+    }
+}
+
+namespace {
+// Sets access and modification times to one instant (now when time is null).
+bool setFileTimes(const QString& path, const QDateTime* time)
+{
+#ifdef Q_OS_UNIX
+    struct timespec ts[2];
+    if (time) {
+        const qint64 ms = time->toMSecsSinceEpoch();
+        ts[0].tv_sec = ms / 1000;
+        ts[0].tv_nsec = (ms % 1000) * 1000000;
+        if (ts[0].tv_nsec < 0) {
+            ts[0].tv_sec -= 1;
+            ts[0].tv_nsec += 1000000000;
+        }
+    } else {
+        ts[0].tv_sec = 0;
+        ts[0].tv_nsec = UTIME_NOW;
+    }
+    ts[1] = ts[0];
+    return utimensat(AT_FDCWD, QFile::encodeName(path).constData(), ts, 0) == 0;
+#else
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite | QIODevice::Append))
+        return false;
+    const QDateTime when = time ? *time : QDateTime::currentDateTime();
+    return f.setFileTime(when, QFileDevice::FileModificationTime)
+           && f.setFileTime(when, QFileDevice::FileAccessTime);
+#endif
+}
+}
+
+bool Utils::setModified(const QString& path, const QDateTime* time)
+{
+    if (!QFileInfo::exists(path))
+        return false;
+    if (!time) {
+        if (!setFileTimes(path, nullptr)) {
+            qWarning() << "utime failed:" << path;
+            return false;
+        }
+        return true;
+    }
+    if (!setFileTimes(path, time)) {
+        // Never touch the content to fake a time: report the failure instead.
+        qWarning() << "utime failed -" << path;
+        return false;
+    }
+    return true;
+}
+
+bool Utils::backupFile(const QString& source, const QString& name)
+{
+    lastError.clear();
+    const QString base = QFileInfo(name.isEmpty() ? source : name).baseName();
+    const QString backup = ordersFolder + QStringLiteral("b/") + base + QStringLiteral("-b");
+    bool result = true;
+    QFile old(backup);
+    if (old.exists() && !old.remove()) {
+        lastError = QStringLiteral("Failed to remove backup") + backup + old.errorString();
+        result = false;
+    }
+    QFile src(source);
+    if (!src.copy(backup)) {
+        lastError = backup + src.errorString();
+        return false;
+    }
+    setModified(backup);
+    return result;
+}
+
+bool Utils::moveFile(const QString& source, const QString& destination, bool backup)
+{
+    lastError.clear();
+    if (source == destination)
+        return true;
+    if (backup && !backupFile(source, destination))
+        return false;
+    // The source is checked before the destination goes, so a failed move loses nothing.
+    if (!QFileInfo::exists(source)) {
+        lastError = QStringLiteral("Move: src does not exist") + source;
+        return false;
+    }
+    QFile dst(destination);
+    if (QFileInfo::exists(destination) && !dst.remove()) {
+        lastError = QStringLiteral("Failed to remove") + destination + dst.errorString();
+        return false;
+    }
+    QFile src(source);
+    if (src.rename(destination)) {
+        setModified(destination);
+        return true;
+    }
+    lastError = QStringLiteral("Failed to rename") + source + QStringLiteral("to") + destination
+                + src.errorString();
+    if (!QFileInfo::exists(source) && QFileInfo::exists(destination)) {
+        qCritical() << "FFF IT WORKED!!!";
+        setModified(destination);
+        return true;
+    }
+    return false;
+}
+
+bool Utils::removeDir(const QString& path)
+{
+    QDir dir(path);
+    if (!dir.exists())
+        return true;
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                          QDir::DirsFirst);
+    for (const QFileInfo& fi : entries) {
+        // A link goes as a link: its target may lie outside the tree.
+        if (fi.isDir() && !fi.isSymLink()) {
+            if (!removeDir(fi.absoluteFilePath()))
+                return false;
+        } else if (!QFile::remove(fi.absoluteFilePath())) {
+            return false;
+        }
+    }
+    return QDir().rmdir(path);
+}
+
+void Utils::mergeSettings(QSettings& target, const QString& path, bool overwrite)
+{
+    if (!QFileInfo::exists(path)) {
+        qCritical() << path << "does not exist";
+        return;
+    }
+    QSettings source(path, QSettings::IniFormat);
+    const QStringList keys = source.allKeys();
+    for (const QString& key : keys) {
+        if (key.startsWith(QLatin1Char('-'))) {
+            const QString name = key.mid(1);
+            if (!name.isEmpty())
+                target.remove(name);
+        } else if (overwrite || !target.contains(key)) {
+            target.setValue(key, source.value(key));
+        }
+    }
+    target.sync();
+}
+
+bool Utils::isPlainName(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20
+            || c.unicode() == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+bool Utils::isValidOrderID(const QString& id)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9 _-]+$"));
+    return re.match(id).hasMatch();
+}

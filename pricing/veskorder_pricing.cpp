@@ -1,0 +1,3 @@
+#include "order/veskorder.h"
+
+void VeskOrder::populateModels() {}

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds with warnings as errors and runs the whole test suite.
+set -euo pipefail
+cd "$(dirname "$0")"
+./build.sh --werror
+cd build
+exec xvfb-run -a ctest --output-on-failure -j"$(nproc)" "$@"

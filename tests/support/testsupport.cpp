@@ -1,0 +1,124 @@
+#include "tests/support/testsupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QTest>
+
+namespace {
+QStringList g_messages;
+bool g_failOnWarning = false;
+QtMessageHandler g_previous = nullptr;
+int g_depth = 0;
+
+void captureHandler(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
+{
+    g_messages.append(msg);
+    if (g_failOnWarning && type != QtDebugMsg && type != QtInfoMsg) {
+        // Report where the warning happened, not only that it did.
+        if (g_previous)
+            g_previous(type, ctx, msg);
+        QTest::qFail(qPrintable(QStringLiteral("unexpected warning: ") + msg), ctx.file ? ctx.file : "",
+                     ctx.line);
+    }
+}
+}
+
+namespace TestSupport {
+
+QString fixture(const QString& relative)
+{
+    const QString base = qEnvironmentVariable("VLO_FIXTURES");
+    return (base.isEmpty() ? QStringLiteral(VLO_TEST_FIXTURES) : base) + QLatin1Char('/') + relative;
+}
+
+bool copyFixture(const QString& relative, const QString& target)
+{
+    const QString source = fixture(relative);
+    QFileInfo fi(source);
+    if (!fi.exists())
+        return false;
+    if (fi.isFile()) {
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::remove(target);
+        return QFile::copy(source, target);
+    }
+    QDirIterator it(source, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString dest = target + file.mid(source.size());
+        QDir().mkpath(QFileInfo(dest).absolutePath());
+        QFile::remove(dest);
+        if (!QFile::copy(file, dest))
+            return false;
+    }
+    return true;
+}
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(content) == content.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+MessageCapture::MessageCapture(bool failOnWarning)
+{
+    if (g_depth++ == 0) {
+        g_messages.clear();
+        g_failOnWarning = failOnWarning;
+        g_previous = qInstallMessageHandler(captureHandler);
+    }
+}
+
+MessageCapture::~MessageCapture()
+{
+    if (--g_depth == 0)
+        qInstallMessageHandler(g_previous);
+}
+
+QStringList MessageCapture::messages() const
+{
+    return g_messages;
+}
+
+bool MessageCapture::contains(const QString& text) const
+{
+    for (const QString& m : g_messages) {
+        if (m.contains(text))
+            return true;
+    }
+    return false;
+}
+
+void MessageCapture::clear()
+{
+    g_messages.clear();
+}
+
+}
+
+#include "foundation/utils.h"
+
+void TestSupport::initApplicationFolders()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Vesk"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vlo"));
+    Utils::brand = 1;
+    Utils::appname = QStringLiteral("Varlo Shutters");
+    Utils::init();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+namespace TestSupport {
+
+// Path of a file under tests/fixtures.
+QString fixture(const QString& relative);
+
+// Copies a fixture file or folder to `target` (folders recursively).
+bool copyFixture(const QString& relative, const QString& target);
+
+// Writes `content` to `path`, making its folder first.
+bool writeFile(const QString& path, const QByteArray& content);
+QByteArray readFile(const QString& path);
+
+// Collects every message logged while it lives; `failOnWarning` makes any warning or worse
+// a test failure at the point where it is logged.
+class MessageCapture
+{
+public:
+    explicit MessageCapture(bool failOnWarning = false);
+    ~MessageCapture();
+    QStringList messages() const;
+    bool contains(const QString& text) const;
+    void clear();
+};
+
+// Points the application's folders at a fresh data folder inside the test's home and runs
+// Utils::init(), as start-up does.
+void initApplicationFolders();
+
+}
