@@ -39,7 +39,7 @@ QVariant appSettings::value(const QString& key, const QVariant& defaultValue) co
     if (text == QLatin1String("true"))
         return true;
     if (v.isNull())
-        return QString();
+        return QString(QLatin1String(""));  // a non-null empty text: QML compares it with ""
     return v;
 }
 
