@@ -9,10 +9,15 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <filesystem>
+#include <system_error>
+
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
 #endif
+
+namespace fs = std::filesystem;
 
 QString Utils::appDataFolder;
 QString Utils::syncFolder;
@@ -203,9 +208,12 @@ bool Utils::backupFile(const QString& source, const QString& name)
         lastError = QStringLiteral("Failed to remove backup") + backup + old.errorString();
         result = false;
     }
-    QFile src(source);
-    if (!src.copy(backup)) {
-        lastError = backup + src.errorString();
+    // QFile::copy goes through a temporary file and costs several times a plain copy.
+    std::error_code ec;
+    fs::copy_file(fs::path(QFile::encodeName(source).toStdString()),
+                  fs::path(QFile::encodeName(backup).toStdString()), ec);
+    if (ec) {
+        lastError = backup + QString::fromLocal8Bit(ec.message().c_str());
         return false;
     }
     setModified(backup);

@@ -1,0 +1,161 @@
+// Times the folder and settings helpers against plain floors measured in the same run.
+// Smoke run by default (1/100 of the sizes, no target check); VLO_BENCH_FULL=1 runs the full
+// sizes and fails when a helper is slower than its target multiple of the floor.
+#include "foundation/appsettings.h"
+#include "foundation/utils.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+bool g_full = false;
+int g_failures = 0;
+
+int scaled(int n)
+{
+    return g_full ? n : std::max(1, n / 100);
+}
+
+qint64 timeIt(const std::function<void()>& setup, const std::function<void()>& work)
+{
+    setup();
+    QElapsedTimer t;
+    t.start();
+    work();
+    return std::max<qint64>(t.nsecsElapsed(), 1);
+}
+
+void report(const char* name, qint64 measured, qint64 floor, double target)
+{
+    const double ratio = double(measured) / double(floor);
+    std::printf("%-40s %10.3f ms  floor %10.3f ms  ratio %5.2f  target %.1f\n", name,
+                measured / 1e6, floor / 1e6, ratio, target);
+    if (g_full && ratio > target) {
+        std::printf("  OVER TARGET\n");
+        ++g_failures;
+    }
+}
+
+void makeFiles(const QString& dir, int n, const QByteArray& content = "x")
+{
+    QDir().mkpath(dir);
+    for (int i = 0; i < n; ++i) {
+        QFile f(dir + QStringLiteral("/f%1.txt").arg(i));
+        f.open(QIODevice::WriteOnly);
+        f.write(content);
+    }
+}
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    g_full = qEnvironmentVariableIntValue("VLO_BENCH_FULL") == 1;
+    QCoreApplication::setOrganizationName(QStringLiteral("Vesk"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vlo"));
+    Utils::init();
+    const QString root = QDir::homePath() + QStringLiteral("/bench");
+
+    {
+        const int n = scaled(10000);
+        const QString tmp = Utils::appDataFolder + QStringLiteral("/tmp");
+        const qint64 floor = timeIt([&] { makeFiles(tmp, n); }, [&] {
+            for (const auto& e : fs::directory_iterator(tmp.toStdString()))
+                fs::remove(e.path());
+        });
+        const qint64 measured = timeIt([&] { makeFiles(tmp, n); }, [] { Utils::init(); });
+        report("Utils::init with files in tmp", measured, floor, 2.0);
+    }
+    {
+        const int n = scaled(5000);
+        const QString dir = root + QStringLiteral("/scan");
+        makeFiles(dir, n);
+        const qint64 floor = timeIt([] {}, [&] {
+            std::vector<std::string> names;
+            for (const auto& e : fs::directory_iterator(dir.toStdString()))
+                names.push_back(e.path().filename().string());
+            std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+                return QString::compare(QString::fromStdString(a), QString::fromStdString(b),
+                                        Qt::CaseInsensitive) < 0;
+            });
+        });
+        const qint64 measured =
+            timeIt([] {}, [&] { (void)Utils::scanDir(dir, Utils::ScanFiles); });
+        report("scanDir", measured, floor, 3.0);
+    }
+    {
+        const int n = scaled(1000);
+        const QByteArray content(50 * 1024, 'o');
+        const QString from = Utils::ordersFolder + QStringLiteral("post");
+        const QString to = Utils::ordersFolder + QStringLiteral("posted");
+        const QString plainTo = root + QStringLiteral("/movedTo");
+        const QString plainBackup = root + QStringLiteral("/backup");
+        const qint64 floor = timeIt(
+            [&] {
+                makeFiles(from, n, content);
+                QDir().mkpath(plainTo);
+                QDir().mkpath(plainBackup);
+            },
+            [&] {
+                for (int i = 0; i < n; ++i) {
+                    const std::string name = "f" + std::to_string(i) + ".txt";
+                    const fs::path src = fs::path(from.toStdString()) / name;
+                    fs::copy_file(src, fs::path(plainBackup.toStdString()) / name,
+                                  fs::copy_options::overwrite_existing);
+                    const fs::path dst = fs::path(plainTo.toStdString()) / name;
+                    fs::rename(src, dst);
+                    fs::last_write_time(dst, fs::file_time_type::clock::now());
+                }
+            });
+        const qint64 measured = timeIt([&] { makeFiles(from, n, content); }, [&] {
+            for (int i = 0; i < n; ++i) {
+                const QString name = QStringLiteral("/f%1.txt").arg(i);
+                Utils::moveFile(from + name, to + name, true);
+            }
+        });
+        report("moveFile with backup", measured, floor, 2.0);
+    }
+    {
+        const int folders = scaled(500);
+        const int perFolder = 40;
+        const QString tree = root + QStringLiteral("/tree");
+        auto build = [&] {
+            for (int d = 0; d < folders; ++d)
+                makeFiles(tree + QStringLiteral("/d%1").arg(d), perFolder);
+        };
+        const qint64 floor = timeIt(build, [&] { fs::remove_all(tree.toStdString()); });
+        const qint64 measured = timeIt(build, [&] { Utils::removeDir(tree); });
+        report("removeDir", measured, floor, 2.0);
+    }
+    {
+        const int keys = scaled(2000);
+        const int calls = scaled(100000);
+        for (int k = 0; k < keys; ++k)
+            Utils::settings->setValue(QStringLiteral("bench/k%1").arg(k), k);
+        QSettings& plain = *Utils::settings;
+        std::vector<QString> names;
+        for (int k = 0; k < keys; ++k)
+            names.push_back(QStringLiteral("bench/k%1").arg(k));
+        const qint64 floor = timeIt([] {}, [&] {
+            for (int i = 0; i < calls; ++i)
+                (void)plain.QSettings::value(names[size_t(i % keys)]);
+        });
+        const qint64 measured = timeIt([] {}, [&] {
+            for (int i = 0; i < calls; ++i)
+                (void)Utils::settings->value(names[size_t(i % keys)]);
+        });
+        report("appSettings::value", measured, floor, 2.0);
+    }
+    return g_failures == 0 ? 0 : 1;
+}
