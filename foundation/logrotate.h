@@ -6,6 +6,8 @@
 #include <QtGlobal>
 
 // Writes diagnostic lines into a small ring of size-limited files ("diag1.txt", "diag2.txt").
+// The current file index lives in the native store under the base name, so a restart continues
+// in the same file.
 class LogRotate
 {
 public:
@@ -15,12 +17,15 @@ public:
     QTextStream& stream(quint64 bytes);
     QString nextFile();
     QString fileName() const { return m_file.fileName(); }
+    // False after a failed open: nothing should be written until the next switch.
+    bool isOpen() const { return m_file.isOpen(); }
 
     const quint64 maxSize;
     const int maxFiles;
 
 private:
     QString _path(int index) const;
+    void _open(QIODevice::OpenMode mode);
 
     QString m_baseName;
     QString m_folder;
@@ -30,4 +35,8 @@ private:
 
 extern LogRotate* _log;
 
+// Writes one line per message to `_log`. Safe to call from any thread.
 void myMessageOutput(QtMsgType type, const QMessageLogContext& context, const QString& text);
+
+// Replaces the password of every "scheme://user:password@" in `text` with "xxx".
+QString maskUrlPasswords(const QString& text);
