@@ -35,6 +35,7 @@ public:
 
     void createModels(QQmlApplicationEngine& engine, QGuiApplication* app);
     Q_INVOKABLE void populateModels();
+    Q_INVOKABLE void openLogs();
 
 signals:
     void closeOrder();

@@ -1,0 +1,240 @@
+#!/usr/bin/python3
+"""Local network peers for the tests, on 127.0.0.1 and free ports.
+
+usage: peers.py start KIND STATEDIR [--fixtures DIR] [--lifetime SECONDS]
+       peers.py stop STATEDIR
+
+KIND is one of:
+  ftp        FTP server, user "edi", root STATEDIR/root seeded from --fixtures, writable
+  ftp-slow   the same, sending downloads at about 1024 bytes/s
+  stall      accepts connections and never answers
+  https      HTTPS with a test CA (STATEDIR/ca.pem); each POST lands in STATEDIR/posts/
+
+"start" returns once the server listens; the port is in STATEDIR/port, the pid in
+STATEDIR/pid. Every server exits by itself after --lifetime seconds.
+"""
+import argparse
+import http.server
+import os
+import shutil
+import signal
+import socket
+import ssl
+import subprocess
+import sys
+import threading
+import time
+
+FTP_USER = "edi"
+FTP_PASSWORD = "p@ss%w:rd/x"
+SLOW_FILE_SIZE = 20 * 1024
+
+
+def write_atomic(path, text):
+    tmp = path + ".tmp"
+    with open(tmp, "w") as f:
+        f.write(text)
+    os.replace(tmp, path)
+
+
+def log_line(state, name, text):
+    with open(os.path.join(state, name), "a") as f:
+        f.write(text + "\n")
+
+
+def serve_ftp(state, fixtures, slow):
+    from pyftpdlib.authorizers import DummyAuthorizer
+    from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+    from pyftpdlib.servers import FTPServer
+
+    root = os.path.join(state, "root")
+    if fixtures and os.path.isdir(fixtures):
+        shutil.copytree(fixtures, root)
+    os.makedirs(os.path.join(root, "Orders"), exist_ok=True)
+    # A file large enough to take about 20 s on the slow server.
+    with open(os.path.join(root, "big.bin"), "wb") as f:
+        f.write(bytes((i * 7 + i // 256) % 256 for i in range(SLOW_FILE_SIZE)))
+
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(FTP_USER, FTP_PASSWORD, root, perm="elradfmwMT")
+
+    class Handler(FTPHandler):
+        def on_connect(self):
+            log_line(state, "connections.log", "%s:%s" % (self.remote_ip, self.remote_port))
+
+    Handler.authorizer = authorizer
+    Handler.auth_failed_timeout = 0
+    Handler.banner = "test server ready"
+    if slow:
+        class Slow(ThrottledDTPHandler):
+            write_limit = 1024
+        Handler.dtp_handler = Slow
+    server = FTPServer(("127.0.0.1", 0), Handler)
+    write_atomic(os.path.join(state, "port"), str(server.address[1]))
+    server.serve_forever()
+
+
+def serve_stall(state):
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(16)
+    write_atomic(os.path.join(state, "port"), str(listener.getsockname()[1]))
+    held = []
+    while True:
+        conn, _ = listener.accept()
+        log_line(state, "connections.log", "accepted")
+        held.append(conn)
+
+
+def make_certificates(state):
+    def run(*args):
+        subprocess.run(["openssl"] + list(args), cwd=state, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+    run("req", "-x509", *ec, "-keyout", "ca.key", "-out", "ca.pem", "-days", "2",
+        "-subj", "/CN=Vlo Test CA",
+        "-addext", "basicConstraints=critical,CA:TRUE",
+        "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+    run("req", *ec, "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1")
+    with open(os.path.join(state, "server.ext"), "w") as f:
+        f.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
+                "keyUsage=critical,digitalSignature\nextendedKeyUsage=serverAuth\n")
+    run("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+        "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "server.ext")
+
+
+def serve_https(state):
+    make_certificates(state)
+    posts = os.path.join(state, "posts")
+    os.makedirs(posts, exist_ok=True)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(os.path.join(state, "server.pem"), os.path.join(state, "server.key"))
+    counter = {"n": 0}
+    lock = threading.Lock()
+
+    class Handler(http.server.BaseHTTPRequestHandler):
+        def do_POST(self):
+            length = int(self.headers.get("Content-Length", "0"))
+            body = self.rfile.read(length)
+            with lock:
+                counter["n"] += 1
+                base = os.path.join(posts, str(counter["n"]))
+            with open(base + ".headers", "w") as f:
+                f.write("%s %s\n%s" % (self.command, self.path, self.headers))
+            with open(base + ".body.tmp", "wb") as f:
+                f.write(body)
+            os.replace(base + ".body.tmp", base + ".body")
+            self.send_response(200)
+            self.send_header("Content-Length", "2")
+            self.end_headers()
+            self.wfile.write(b"OK")
+
+        def log_message(self, fmt, *args):
+            log_line(state, "requests.log", fmt % args)
+
+    class Server(http.server.ThreadingHTTPServer):
+        daemon_threads = True
+
+        def finish_request(self, request, client_address):
+            # The handshake runs in the request's thread, so a stuck client blocks nobody.
+            request.settimeout(10)
+            try:
+                conn = context.wrap_socket(request, server_side=True)
+            except (ssl.SSLError, OSError) as e:
+                log_line(state, "handshake.log", str(e))
+                return
+            self.RequestHandlerClass(conn, client_address, self)
+
+    server = Server(("127.0.0.1", 0), Handler)
+    write_atomic(os.path.join(state, "port"), str(server.server_address[1]))
+    server.serve_forever()
+
+
+def alive(pid, state):
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            cmd = f.read().split(b"\0")
+    except OSError:
+        return False
+    return os.path.abspath(state).encode() in cmd and any(c.endswith(b"peers.py") for c in cmd)
+
+
+def stop(state):
+    try:
+        with open(os.path.join(state, "pid")) as f:
+            pid = int(f.read().strip())
+    except (OSError, ValueError):
+        return 0
+    if alive(pid, state):
+        os.kill(pid, signal.SIGTERM)
+        for _ in range(50):
+            if not alive(pid, state):
+                break
+            time.sleep(0.1)
+        else:
+            os.kill(pid, signal.SIGKILL)
+    os.remove(os.path.join(state, "pid"))
+    return 0
+
+
+def start(kind, state, fixtures, lifetime):
+    stop(state)
+    shutil.rmtree(state, ignore_errors=True)
+    os.makedirs(state)
+    pid = os.fork()
+    if pid == 0:
+        os.setsid()
+        out = os.open(os.path.join(state, "server.log"), os.O_WRONLY | os.O_CREAT | os.O_APPEND)
+        null = os.open(os.devnull, os.O_RDONLY)
+        os.dup2(null, 0)
+        os.dup2(out, 1)
+        os.dup2(out, 2)
+        timer = threading.Timer(lifetime, lambda: os._exit(0))
+        timer.daemon = True
+        timer.start()
+        try:
+            if kind in ("ftp", "ftp-slow"):
+                serve_ftp(state, fixtures, kind == "ftp-slow")
+            elif kind == "stall":
+                serve_stall(state)
+            elif kind == "https":
+                serve_https(state)
+        except BaseException as e:  # noqa: B902 - the log is all a failed start leaves
+            print("peer failed: %r" % (e,), flush=True)
+        os._exit(1)
+    write_atomic(os.path.join(state, "pid"), str(pid))
+    port_file = os.path.join(state, "port")
+    deadline = time.time() + 30
+    while time.time() < deadline:
+        if os.path.exists(port_file):
+            print("%s listening on 127.0.0.1:%s" % (kind, open(port_file).read()))
+            return 0
+        finished, _ = os.waitpid(pid, os.WNOHANG)
+        if finished:
+            break
+        time.sleep(0.05)
+    sys.stderr.write("peer %s did not start:\n" % kind)
+    with open(os.path.join(state, "server.log")) as f:
+        sys.stderr.write(f.read())
+    stop(state)
+    return 1
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("command", choices=["start", "stop"])
+    parser.add_argument("args", nargs="+")
+    parser.add_argument("--fixtures")
+    parser.add_argument("--lifetime", type=float, default=600)
+    a = parser.parse_args()
+    if a.command == "start":
+        kind, state = a.args
+        if kind not in ("ftp", "ftp-slow", "stall", "https"):
+            parser.error("unknown kind " + kind)
+        return start(kind, os.path.abspath(state), a.fixtures, a.lifetime)
+    return stop(os.path.abspath(a.args[0]))
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "foundation/platformservices.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+// Installs itself as the platform services while it lives and records every call as
+// (operation, argument) instead of touching the desktop.
+class RecordingPlatformServices : public PlatformServices
+{
+public:
+    RecordingPlatformServices() : m_previous(setInstance(this)) {}
+    ~RecordingPlatformServices() override { setInstance(m_previous); }
+
+    void revealFolder(const QString& path) override
+    {
+        calls.append({QStringLiteral("revealFolder"), path});
+    }
+
+    QList<QPair<QString, QString>> calls;
+
+private:
+    PlatformServices* m_previous;
+};
