@@ -2,6 +2,11 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QVariant>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -53,4 +58,44 @@ public:
     static bool isPlainName(const QString& name);
     // Order IDs that become file names: letters, digits, blank, "-" and "_" only.
     static bool isValidOrderID(const QString& id);
+
+    // ---- JSON and text helpers (utils_json.cpp) ----
+    // Writers leave out default values: text that is blank after trimming, false, 0, a value
+    // that is not finite, an empty list or array, an invalid date-time. Decimals are written as
+    // JSON text with two decimals.
+    static void jsonSetValue(QJsonObject& obj, const char* key, const QString& value);
+    static void jsonSetValue(QJsonObject& obj, const char* key, const char* value);
+    static void jsonSetValue(QJsonObject& obj, const char* key, bool value);
+    static void jsonSetValue(QJsonObject& obj, const char* key, int value);
+    static void jsonSetValue(QJsonObject& obj, const char* key, double value);
+    static void jsonSetValue(QJsonObject& obj, const char* key, float value);
+    static void jsonSetValue(QJsonObject& obj, const char* key, const QStringList& value);
+    static void jsonSetValue(QJsonObject& obj, const char* key, const QDateTime& value);
+    static void jsonSetValue(QJsonObject& obj, const char* key, const QJsonArray& value);
+    // Any other type (qint64, uint, QVariant...) would narrow or pick the bool overload.
+    template <typename T>
+    static void jsonSetValue(QJsonObject& obj, const char* key, const T& value) = delete;
+
+    // A decimal written as JSON text or number; anything that is not a finite number reads 0.
+    static double jsonGetDouble(const QJsonValue& v);
+    static QString jsonGetDouble_s(const QJsonValue& v);
+    // C locale, surrounding blanks allowed; "inf", "nan", hex and out-of-range text fail (0).
+    static double textToDouble(const QString& text, bool* ok = nullptr);
+    // Two decimals, point, no grouping; "0.00" and non-finite values give "".
+    static QString doubleToString(double x);
+    static QString joinParts(const QStringList& parts, const QString& separator);
+
+    // The one JSON parse: Qt's binary JSON (validated) when the bytes carry its tag, else text.
+    static QJsonDocument parseJsonDocument(const QByteArray& data,
+                                           QJsonParseError* error = nullptr);
+    // One key of a JSON file: "" when it cannot be opened, invalid when it is no JSON, null
+    // when the key is missing.
+    static QVariant fileJsonValue(const QString& path, const QString& key);
+    // fileJsonValue on an order file; a state outside 0-8 or an ID that is not a plain name
+    // gives an invalid variant without touching any file.
+    static QVariant orderJsonValue(const QString& orderID, int state, const QString& key);
+    static bool fileJsonSetValue(const QString& path, const char* key, const QString& value);
+    static quint16 checksum(const QString& path);
+    static QStringList getSortedProductTypes();
+    static QString productToType(const QString& product);
 };

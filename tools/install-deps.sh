@@ -15,6 +15,7 @@ packages=(
     libquazip1-qt5-dev zlib1g-dev
     xvfb xauth xfonts-base fonts-dejavu-core
     python3-pyftpdlib openssl
+    locales
 )
 
 missing=()
