@@ -16,6 +16,8 @@ const QString masked = QStringLiteral("xxx");
 FileTransfer::FileTransfer(QObject* parent) : QObject(parent)
 {
     m_timer.setInterval(inactivityTimeout);
+    // A coarse timer may fire up to 5 % early and abort a peer that is still within its 15 s.
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &FileTransfer::timeout);
 }
 

@@ -152,12 +152,16 @@ def serve_https(state):
 
 
 def alive(pid, state):
+    # The pid file may be stale: only a peer serving this state folder is ours to stop.
     try:
         with open("/proc/%d/cmdline" % pid, "rb") as f:
-            cmd = f.read().split(b"\0")
+            cmd = [os.fsdecode(c) for c in f.read().split(b"\0")]
+        cwd = os.readlink("/proc/%d/cwd" % pid)
     except OSError:
         return False
-    return os.path.abspath(state).encode() in cmd and any(c.endswith(b"peers.py") for c in cmd)
+    if not any(c.endswith("peers.py") for c in cmd):
+        return False
+    return any(os.path.abspath(os.path.join(cwd, c)) == os.path.abspath(state) for c in cmd if c)
 
 
 def stop(state):
