@@ -98,4 +98,11 @@ public:
     static quint16 checksum(const QString& path);
     static QStringList getSortedProductTypes();
     static QString productToType(const QString& product);
+
+    // ---- Expression evaluator (utils_eval.cpp) ----
+    // A price field's arithmetic: + - * x / with parentheses and signs, left to right within a
+    // level; blanks are dropped and text after the last number is ignored. On any failure
+    // (no number, unclosed "(", a non-finite value, over 256 characters, over 64 levels) ok is
+    // false and the result 0.
+    static double evalStr(const QString& expr, bool& ok);
 };
