@@ -1,0 +1,5 @@
+#include "foundation/qqmlobjectlistmodel.h"
+
+QQmlObjectListModelBase::QQmlObjectListModelBase(QObject* parent) : QAbstractListModel(parent) {}
+
+QQmlObjectListModelBase::~QQmlObjectListModelBase() = default;
