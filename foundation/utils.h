@@ -105,4 +105,17 @@ public:
     // (no number, unclosed "(", a non-finite value, over 256 characters, over 64 levels) ok is
     // false and the result 0.
     static double evalStr(const QString& expr, bool& ok);
+
+    // ---- Units, addresses and user names (utils_units.cpp) ----
+    // Whole millimetres as inches to the nearest eighth ("32 3/8"); "" for 0, negative or
+    // 10000 and more.
+    static QString mm2Inches(int mm);
+    static QString inches2mm(const QString& inches);
+    // Splits a pasted customer block; text is changed in place, address replaced, emails and
+    // phones appended to.
+    static void tidyAddress(QString& text, QString& name, QString& address, QString& postcode,
+                            QString& emails, QString& phones);
+    // Staff short ID <-> full name through the native store; unknown ones come back unchanged.
+    static QString uid2User(const QString& uid);
+    static QString user2Uid(const QString& user);
 };
