@@ -7,8 +7,11 @@
 #include "foundation/qqmlobjectlistmodel.h"
 #include "foundation/utils.h"
 
+#include <QDebug>
 #include <QQmlContext>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 BusinessManager::BusinessManager(QObject* parent)
     : QObject(parent), m_model(new QQmlObjectListModel<BusinessItem>(this))
@@ -39,11 +42,100 @@ QStringList BusinessManager::busNames()
     return names;
 }
 
-void BusinessManager::initController() {}
+void BusinessManager::initController()
+{
+    appSettings* native = Utils::settings;
+    if (!native->value(QStringLiteral("controller"), false).toBool())
+        return;
+    m_model->clear();
+    m_delAddressList.clear();
+
+    static const QRegularExpression cAccount(QStringLiteral("^C\\d{6}$"));
+    native->beginGroup(QStringLiteral("busItems"));
+    QStringList accounts = native->childGroups();
+    native->endGroup();
+    accounts.erase(std::remove_if(accounts.begin(), accounts.end(),
+                                  [](const QString& a) { return !cAccount.match(a).hasMatch(); }),
+                   accounts.end());
+    if (accounts.isEmpty())
+        return;
+    Utils::iniSettings->setValue(QStringLiteral("suppAccnts_sl"), accounts);
+    for (const QString& account : accounts)
+        selectAccount(account);
+
+    m_suppAccnt = native->value(QStringLiteral("currSuppAccnt"), QString()).toString();
+    if (m_suppAccnt.isEmpty()) {
+        m_suppAccnt = accounts.first();
+        emit suppAccntChanged(m_suppAccnt);
+    }
+    selectAccount(m_suppAccnt);
+}
+
+void BusinessManager::selectAccount(const QString& account)
+{
+    m_suppAccnt = account;
+    m_model->clear();
+    // The replaced rows are ours; free them rather than keeping them until the manager goes.
+    // Deferred: a delegate of a removed row may still read it in this turn.
+    const QList<BusinessItem*> old = findChildren<BusinessItem*>(QString(), Qt::FindDirectChildrenOnly);
+    for (BusinessItem* item : old)
+        item->deleteLater();
+
+    appSettings* native = Utils::settings;
+    appSettings* shared = Utils::iniSettings;
+    native->beginGroup(QStringLiteral("busItems/") + account);
+    const QStringList keys = native->childKeys();
+    QList<BusinessItem*> rows;
+    for (const QString& key : keys) {
+        const QString stored = native->QSettings::value(key).toString();
+        const QStringList parts = stored.split(QLatin1Char('|'));
+        if (parts.size() < 6) {
+            qCritical() << "fault in business entries" << key << "parts= " << parts.size();
+            qCritical() << stored;
+            continue;
+        }
+        auto* item = new BusinessItem(key, parts[0], parts[1], parts[2], parts[3], parts[4],
+                                      parts[5], this);
+        rows.append(item);
+    }
+    native->endGroup();
+    for (BusinessItem* item : rows) {
+        item->set_manDeliveryName(
+            shared->QSettings::value(account + QStringLiteral("_m/") + item->deliveryName(),
+                                     item->deliveryName())
+                .toString());
+        m_model->append(item);
+    }
+    native->setValue(QStringLiteral("bus_s"),
+                     shared->QSettings::value(QStringLiteral("busNames/") + account).toString());
+    makeAddressNameList();
+}
 
 void BusinessManager::setSuppAccnt(const QString& accountID)
 {
-    Q_UNUSED(accountID)
+    Utils::settings->setValue(QStringLiteral("currSuppAccnt"), accountID);
+    selectAccount(accountID);
+    makeAddressNameList();
+    emit suppAccntChanged(m_suppAccnt);
+}
+
+void BusinessManager::makeAddressNameList()
+{
+    m_delAddressList.clear();
+    appSettings* shared = Utils::iniSettings;
+    for (int row = 0; row < m_model->count(); ++row) {
+        const BusinessItem* item = m_model->at(row);
+        m_delAddressList.append(item->manDeliveryName());
+        shared->setValue(QStringLiteral("%1/%2").arg(m_suppAccnt, item->deliveryName()),
+                         item->locationID());
+    }
+    shared->setArray(QStringLiteral("buslist/") + m_suppAccnt, m_delAddressList);
+    emit delAddressListChanged(m_delAddressList);
+}
+
+QQmlObjectListModelBase* BusinessManager::getBusinessItems() const
+{
+    return m_model;
 }
 
 void BusinessManager::fetchAccountAddresses(const QString& accountID)

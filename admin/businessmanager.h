@@ -5,16 +5,17 @@
 #include <QStringList>
 
 class BusinessItem;
+class QQmlObjectListModelBase;
 template <class T>
 class QQmlObjectListModel;
 
-// The retail account's delivery addresses and the current supplier account.
+// The supplier accounts of the retail account and the delivery addresses of the current one.
 class BusinessManager : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString suppAccnt READ suppAccnt WRITE set_suppAccnt NOTIFY suppAccntChanged)
-    Q_PROPERTY(QStringList delAddressList READ delAddressList NOTIFY delAddressListChanged)
     Q_PROPERTY(QString error READ error WRITE set_error NOTIFY errorChanged)
+    Q_PROPERTY(QStringList delAddressList READ delAddressList NOTIFY delAddressListChanged)
 public:
     explicit BusinessManager(QObject* parent = nullptr);
     ~BusinessManager() override;
@@ -26,8 +27,11 @@ public:
     QString error() const { return m_error; }
 
     Q_INVOKABLE void initController();
+    void selectAccount(const QString& account);
     Q_INVOKABLE void setSuppAccnt(const QString& accountID);
+    void makeAddressNameList();
     Q_INVOKABLE void fetchAccountAddresses(const QString& accountID);
+    Q_INVOKABLE QQmlObjectListModelBase* getBusinessItems() const;
 
 public slots:
     bool set_suppAccnt(const QString& suppAccnt);
@@ -35,12 +39,12 @@ public slots:
 
 signals:
     void suppAccntChanged(QString suppAccnt);
-    void delAddressListChanged(QStringList delAddressList);
     void errorChanged(QString error);
+    void delAddressListChanged(QStringList delAddressList);
 
 private:
     QQmlObjectListModel<BusinessItem>* m_model = nullptr;
     QString m_suppAccnt;
-    QStringList m_delAddressList;
     QString m_error;
+    QStringList m_delAddressList;
 };

@@ -6,6 +6,8 @@
 #include "foundation/qqmlobjectlistmodel.h"
 #include "foundation/utils.h"
 
+#include <QDebug>
+#include <QMap>
 #include <QQmlContext>
 
 StaffManager::StaffManager(QObject* parent)
@@ -13,6 +15,34 @@ StaffManager::StaffManager(QObject* parent)
 {
     if (context_p)
         context_p->setContextProperty(QStringLiteral("staffItems"), m_model);
+    init();
+}
+
+void StaffManager::init()
+{
+    m_model->clear();
+    appSettings* ini = Utils::iniSettings;
+    ini->sync();
+    ini->beginGroup(QStringLiteral("staff"));
+    // Numeric key order; of two keys with one value the later listed wins.
+    QMap<int, QString> byID;
+    const QStringList keys = ini->childKeys();
+    for (const QString& key : keys)
+        byID.insert(key.toInt(), key);
+    QStringList ids, names;
+    for (const QString& key : qAsConst(byID)) {
+        const QStringList parts = ini->QSettings::value(key).toString().split(QLatin1Char(':'));
+        if (parts.size() != 4) {
+            qCritical() << "fault in staff entries";
+            continue;
+        }
+        m_model->append(new StaffItem(key, parts[0], parts[1], parts[2], parts[3], this));
+        ids.append(key);
+        names.append(parts[0]);
+    }
+    ini->endGroup();
+    assign_staffIDList(ids);
+    assign_staffList(names);
 }
 
 StaffManager::~StaffManager()
@@ -40,8 +70,64 @@ void StaffManager::setUserNames()
     Utils::settings->setValue(QStringLiteral("users"), users);
 }
 
+StaffItem* StaffManager::getStaffItem(int indx) const
+{
+    return indx >= 0 && indx < m_model->count() ? m_model->at(indx) : nullptr;
+}
+
+QQmlObjectListModelBase* StaffManager::getStaffItems() const
+{
+    return m_model;
+}
+
+QString StaffManager::nameFromID(const QString& staffID) const
+{
+    const int at = m_staffIDList.indexOf(staffID);
+    return at >= 0 ? m_staffList.value(at) : QString();
+}
+
 QString StaffManager::fullNameFromShortName(const QString& shortName) const
 {
-    Q_UNUSED(shortName)
+    for (int row = 0; row < m_model->count(); ++row) {
+        const StaffItem* item = m_model->at(row);
+        if (item && item->shortName() == shortName)
+            return item->fullName();
+    }
     return QString();
+}
+
+bool StaffManager::assign_staffList(const QStringList& list)
+{
+    if (m_staffList == list)
+        return false;
+    m_staffList = list;
+    emit staffListChanged(m_staffList);
+    return true;
+}
+
+bool StaffManager::assign_staffIDList(const QStringList& list)
+{
+    if (m_staffIDList == list)
+        return false;
+    m_staffIDList = list;
+    emit staffIDListChanged(m_staffIDList);
+    return true;
+}
+
+bool StaffManager::set_error(const QString& error)
+{
+    if (m_error == error)
+        return false;
+    m_error = error;
+    emit errorChanged(m_error);
+    return true;
+}
+
+bool StaffManager::set_allTeams(const QStringList& allTeams)
+{
+    if (m_allTeams == allTeams)
+        return false;
+    m_allTeams = allTeams;
+    emit allTeamsChanged(m_allTeams);
+    return true;
 }
