@@ -12,6 +12,9 @@
 #include "foundation/comboboxmodel.h"
 #include "foundation/globals.h"
 #include "foundation/logrotate.h"
+#include "foundation/measuringdevice.h"
+#include "foundation/platform.h"
+#include "foundation/platformservices.h"
 #include "foundation/qqmlobjectlistmodel.h"
 #include "foundation/utils.h"
 #include "order/optiongroup.h"
@@ -39,6 +42,7 @@ static void initResources()
 {
     // Resources of a static library are only linked in when something names them.
     Q_INIT_RESOURCE(resources);
+    Q_INIT_RESOURCE(fonts);
 }
 
 void registerQmlTypes()
@@ -127,6 +131,9 @@ int runApplication(int& argc, char** argv, const QUrl& mainQml)
     context_p->setContextProperty(QStringLiteral("vlo_ver"), 10707);
     context_p->setContextProperty(QStringLiteral("_myOrder"), order.get());
     context_p->setContextProperty(QStringLiteral("QT_SCALE_FACTOR"), qgetenv("QT_SCALE_FACTOR"));
+    context_p->setContextProperty(QStringLiteral("platform"), new Platform(app.get()));
+    context_p->setContextProperty(QStringLiteral("platformServices"), PlatformServices::instance());
+    context_p->setContextProperty(QStringLiteral("btdevice"), new MeasuringDevice(app.get()));
 
     registerQmlTypes();
 

@@ -1,6 +1,8 @@
 #include "foundation/platformservices.h"
 
+#include <QDebug>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 #include <QUrl>
@@ -48,4 +50,39 @@ void PlatformServices::revealFolder(const QString& path)
     // The desktop's opener gets the path as one argument, never through a shell.
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 #endif
+}
+
+bool PlatformServices::openExternally(const QString& url)
+{
+    const QUrl address(url.trimmed(), QUrl::StrictMode);
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        || address.host().isEmpty()) {
+        qWarning() << "Refused to open a link that is not http or https:" << url;
+        return false;
+    }
+    openUrl(address);
+    return true;
+}
+
+bool PlatformServices::openDocument(const QString& url)
+{
+    const QUrl address(url);
+    QString path;
+    if (address.isLocalFile())
+        path = address.toLocalFile();
+    else if (address.scheme().isEmpty() && QFileInfo(url).isAbsolute())
+        path = url;
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        qWarning() << "Refused to open a document that is not an existing local file:" << url;
+        return false;
+    }
+    openUrl(QUrl::fromLocalFile(path));
+    return true;
+}
+
+void PlatformServices::openUrl(const QUrl& url)
+{
+    // The desktop's opener gets the address as one argument, never through a shell.
+    QDesktopServices::openUrl(url);
 }

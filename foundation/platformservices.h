@@ -1,16 +1,27 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
-// Calls into the desktop that differ by platform. Tests install a recording fake through
-// setInstance(), so nothing opens on the test machine.
-class PlatformServices
+class QUrl;
+
+// Calls into the desktop that differ by platform, published to QML as "platformServices".
+// Tests install a recording fake through setInstance(), so nothing opens on the test machine.
+class PlatformServices : public QObject
 {
+    Q_OBJECT
 public:
-    virtual ~PlatformServices();
+    PlatformServices() = default;
+    ~PlatformServices() override;
 
     // Shows the folder in the platform's file manager.
-    virtual void revealFolder(const QString& path);
+    Q_INVOKABLE virtual void revealFolder(const QString& path);
+
+    // Opens an http or https address in the browser. Addresses come from settings and the
+    // cloud, so every other scheme is refused with a warning in the log.
+    Q_INVOKABLE bool openExternally(const QString& url);
+    // Opens an existing local file (a file URL or an absolute path) in its default application.
+    Q_INVOKABLE bool openDocument(const QString& url);
 
     static PlatformServices* instance();
     // Installs `services` (not owned; nullptr brings back the real ones) and returns the
@@ -20,4 +31,8 @@ public:
     // The AppleScript lines that reveal `path` in the Finder and bring the Finder forward.
     static QString finderRevealScript(const QString& path);
     static QString finderActivateScript();
+
+protected:
+    // Hands an address that passed the checks to the desktop.
+    virtual void openUrl(const QUrl& url);
 };

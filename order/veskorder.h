@@ -35,6 +35,13 @@ public:
 
     void createModels(QQmlApplicationEngine& engine, QGuiApplication* app);
     Q_INVOKABLE void populateModels();
+    // Writes the document for printing and returns its file URL; the documents round fills
+    // it in, and until then nothing is written and the empty result says so.
+    Q_INVOKABLE QString printHtml(const QString& orderID, int type, const QString& html)
+    {
+        Q_UNUSED(orderID) Q_UNUSED(type) Q_UNUSED(html)
+        return {};
+    }
     Q_INVOKABLE void openLogs();
 
 signals:

@@ -16,6 +16,7 @@ packages=(
     xvfb xauth xfonts-base fonts-dejavu-core
     python3-pyftpdlib openssl
     locales
+    fonts-font-awesome
 )
 
 missing=()
@@ -42,4 +43,9 @@ if [[ -f tools/peers/package.json ]]; then
     if [[ ! -d tools/peers/node_modules ]] || [[ tools/peers/package-lock.json -nt tools/peers/node_modules ]]; then
         (cd tools/peers && npm ci --no-audit --no-fund --loglevel=error </dev/null)
     fi
+fi
+
+# Icon fonts from npm, pinned in tools/fonts/package-lock.json; the build copies them into the resources.
+if [[ ! -d tools/fonts/node_modules ]] || [[ tools/fonts/package-lock.json -nt tools/fonts/node_modules ]]; then
+    (cd tools/fonts && npm ci --no-audit --no-fund --loglevel=error </dev/null)
 fi

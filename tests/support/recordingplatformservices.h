@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QUrl>
 
 // Installs itself as the platform services while it lives and records every call as
 // (operation, argument) instead of touching the desktop.
@@ -20,6 +21,12 @@ public:
     }
 
     QList<QPair<QString, QString>> calls;
+
+protected:
+    void openUrl(const QUrl& url) override
+    {
+        calls.append({QStringLiteral("openUrl"), url.toString()});
+    }
 
 private:
     PlatformServices* m_previous;

@@ -1,0 +1,63 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import "qrc:/CustomStyles" 1.0
+
+Button {
+    id: control
+
+    property string info: ""
+    property color infoColor: Style.darkGrey
+    property color btnColour: Style.toolbarbg
+    property real maxWidth: 300
+    property int timeout: -1
+    property bool clickShown: false
+
+    flat: true
+    text: "\uf059"
+    font.family: fontAwesome.name
+    font.pixelSize: 20
+
+    contentItem: Text {
+        text: control.text
+        font: control.font
+        color: control.pressed ? "#17a81a" : control.infoColor
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+    background: Rectangle {
+        implicitWidth: 30
+        implicitHeight: 30
+        color: control.btnColour
+    }
+
+    onClicked: {
+        if (touchScreen) {
+            clickShown = true
+            clickTimer.restart()
+        }
+    }
+
+    Timer {
+        id: clickTimer
+        interval: 5000
+        onTriggered: control.clickShown = false
+    }
+
+    ToolTip {
+        id: tip
+        objectName: "helpTip"
+        readonly property string shownText: control.info.trim()
+        visible: (control.hovered || control.clickShown) && shownText !== ""
+        timeout: control.clickShown ? 5000 : control.timeout
+        width: Math.min(implicitWidth, control.maxWidth)
+        contentItem: Text {
+            text: tip.shownText
+            color: Style.darkGrey
+            wrapMode: tip.shownText.indexOf("\n") >= 0 ? Text.NoWrap : Text.Wrap
+        }
+        background: Rectangle {
+            color: "white"
+            border.color: Style.darkGrey
+        }
+    }
+}

@@ -1,0 +1,209 @@
+// The main window's first screen and the lasting settings of its states.
+#include "foundation/appsettings.h"
+#include "foundation/utils.h"
+#include "order/veskorder.h"
+#include "tests/app/mainwindowharness.h"
+#include "tests/support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTest>
+
+namespace {
+bool orderHas(const char* method)
+{
+    const QMetaObject* mo = &VeskOrder::staticMetaObject;
+    for (int i = mo->methodOffset(); i < mo->methodCount(); ++i) {
+        if (mo->method(i).name() == method)
+            return true;
+    }
+    return false;
+}
+
+// An order file as another device would pass it on.
+QByteArray orderFile(const QString& id, const QString& name)
+{
+    return QStringLiteral("{\"orderID\":\"%1\",\"custAddr\":\"%2\\n1 High Street\\nTown\","
+                          "\"notes\":\"an order file made for the main window tests\"}")
+        .arg(id, name)
+        .toUtf8();
+}
+}
+
+class TestMainStates : public QObject
+{
+    Q_OBJECT
+private slots:
+    void firstScreen_data();
+    void firstScreen();
+    void completeStaysDisabledUntilReview();
+    void leavingCaptureStoresTheItem_data();
+    void leavingCaptureStoresTheItem();
+    void screensFollowTheirStates();
+    void postingDisablesTheToolBar();
+};
+
+void TestMainStates::firstScreen_data()
+{
+    QTest::addColumn<QString>("regem");
+    QTest::addColumn<bool>("rooms");
+    QTest::addColumn<bool>("imp");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("toolBarEnabled");
+
+    QTest::newRow("not registered") << "" << true << false << "RegisterState" << false;
+    QTest::newRow("no room list") << "a@b.example" << false << false << "SettingStateVLO" << true;
+    QTest::newRow("registered and set up") << "a@b.example" << true << false << "Home" << true;
+    QTest::newRow("file to import") << "a@b.example" << true << true << "Home" << true;
+}
+
+void TestMainStates::firstScreen()
+{
+    QFETCH(QString, regem);
+    QFETCH(bool, rooms);
+    QFETCH(bool, imp);
+    QFETCH(QString, expected);
+    QFETCH(bool, toolBarEnabled);
+
+    MainWindowHarness h;
+    if (!regem.isEmpty())
+        Utils::settings->setValue(QStringLiteral("regem_s"), regem);
+    if (rooms)
+        Utils::iniSettings->setValue(QStringLiteral("rms_sl"), QStringList{"Lounge", "Kitchen"});
+    const QString importFile = qEnvironmentVariable("VLO_TEST_ROOT") + QStringLiteral("/in/x.vlo");
+    if (imp) {
+        QVERIFY(TestSupport::writeFile(importFile, orderFile("IMP-START-1", "Ann Smith")));
+        Utils::settings->setValue(QStringLiteral("imp"), importFile);
+    }
+    QVERIFY(h.load());
+    QCOMPARE(h.state(), expected);
+    QCOMPARE(h.read("toolBar", "enabled").toBool(), toolBarEnabled);
+
+    if (imp) {
+        if (!orderHas("incomingOrderFile"))
+            QSKIP("the order cannot import files yet");
+        QVERIFY(QFile::exists(Utils::ordersFolder + QStringLiteral("IMP-START-1")));
+    }
+}
+
+void TestMainStates::completeStaysDisabledUntilReview()
+{
+    MainWindowHarness h;
+    Utils::settings->setValue(QStringLiteral("regem_s"), QStringLiteral("a@b.example"));
+    Utils::iniSettings->setValue(QStringLiteral("rms_sl"), QStringList{"Lounge"});
+    QVERIFY(h.load());
+
+    // Which buttons the order allows is the order's business; the state's part is its own flag.
+    QVERIFY(h.read("mainPage", "completeAllowed").toBool());
+    h.setState(QStringLiteral("Capture"));
+    QVERIFY(!h.read("mainPage", "completeAllowed").toBool());
+    QVERIFY(!h.read("completeButton", "enabled").toBool());
+    h.setState(QStringLiteral("Customer"));
+    QVERIFY(!h.read("mainPage", "completeAllowed").toBool());
+    QVERIFY(!h.read("completeButton", "enabled").toBool());
+    h.setState(QStringLiteral("Review"));
+    QVERIFY(h.read("mainPage", "completeAllowed").toBool());
+    h.setState(QStringLiteral("Customer"));
+    QVERIFY(h.read("mainPage", "completeAllowed").toBool());
+
+    // The customer screen's trade change asks for another review.
+    QObject* customer = h.find(QStringLiteral("customerLoader"))->property("item").value<QObject*>();
+    QVERIFY(customer);
+    QMetaObject::invokeMethod(customer, "tradeChanged");
+    QVERIFY(!h.read("mainPage", "completeAllowed").toBool());
+}
+
+void TestMainStates::leavingCaptureStoresTheItem_data()
+{
+    QTest::addColumn<QString>("next");
+    QTest::newRow("review") << "Review";
+    QTest::newRow("customer") << "Customer";
+    QTest::newRow("home") << "Home";
+}
+
+void TestMainStates::leavingCaptureStoresTheItem()
+{
+    QFETCH(QString, next);
+    MainWindowHarness h;
+    h.stub(QStringLiteral(":/qml/CaptureVlo.qml"), MainWindowHarness::stubFile("CaptureVlo.qml"));
+    Utils::settings->setValue(QStringLiteral("regem_s"), QStringLiteral("a@b.example"));
+    Utils::iniSettings->setValue(QStringLiteral("rms_sl"), QStringList{"Lounge"});
+    QVERIFY(h.load());
+
+    QObject* loader = h.find(QStringLiteral("captureLoader"));
+    h.setState(QStringLiteral("Capture"));
+    QVERIFY(loader->property("item").value<QObject*>());
+    recordedCalls().clear();
+    h.setState(next);
+    QCOMPARE(recordedCalls().count(QStringLiteral("saveBlindData")), 1);
+    // Made afresh on every visit.
+    QVERIFY(!loader->property("active").toBool());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!h.find(QStringLiteral("captureStub")));
+}
+
+void TestMainStates::screensFollowTheirStates()
+{
+    MainWindowHarness h;
+    Utils::settings->setValue(QStringLiteral("regem_s"), QStringLiteral("a@b.example"));
+    Utils::iniSettings->setValue(QStringLiteral("rms_sl"), QStringList{"Lounge"});
+    QVERIFY(h.load());
+
+    // The saved-orders screen is made at start and only shown or hidden.
+    QVERIFY(h.find("savedLoader")->property("item").value<QObject*>());
+    QVERIFY(!h.read("savedLoader", "visible").toBool());
+
+    h.setState(QStringLiteral("Customer"));
+    QVERIFY(h.read("customerLoader", "visible").toBool());
+    h.setState(QStringLiteral("Review"));
+    QVERIFY(h.read("reviewLoader", "active").toBool());
+    h.setState(QStringLiteral("Complete"));
+    QVERIFY(!h.read("reviewLoader", "active").toBool());
+    QObject* complete = h.find("completeLoader")->property("item").value<QObject*>();
+    QVERIFY(complete);
+    QMetaObject::invokeMethod(complete, "sendOrdersSig");
+    QCOMPARE(h.state(), QStringLiteral("SavedOrders"));
+    QVERIFY(!h.read("completeLoader", "active").toBool());
+    QVERIFY(h.read("savedLoader", "visible").toBool());
+    QVERIFY(!h.read("homePage", "visible").toBool());
+    // SavedOrders hands postNow to the screen and clears it.
+    QVERIFY(!h.read("applicationWindow", "postNow").toBool());
+    // The customer screen stays made once made.
+    QVERIFY(h.find("customerLoader")->property("item").value<QObject*>());
+
+    h.setState(QStringLiteral("SettingStateVLO"));
+    QVERIFY(h.read("settingsLoader", "active").toBool());
+    QVERIFY(!h.read("homeButton", "enabled").toBool());
+    QVERIFY(h.read("settingsButton", "enabled").toBool());
+    QVERIFY(h.read("settingsButton", "selected").toBool());
+    QObject* settings = h.find("settingsLoader")->property("item").value<QObject*>();
+    QMetaObject::invokeMethod(settings, "accepted");
+    QCOMPARE(h.state(), QStringLiteral("Home"));
+    QVERIFY(!h.read("settingsLoader", "active").toBool());
+    QVERIFY(h.read("homeButton", "selected").toBool());
+}
+
+void TestMainStates::postingDisablesTheToolBar()
+{
+    MainWindowHarness h;
+    Utils::settings->setValue(QStringLiteral("regem_s"), QStringLiteral("a@b.example"));
+    Utils::iniSettings->setValue(QStringLiteral("rms_sl"), QStringList{"Lounge"});
+    QVERIFY(h.load());
+    QObject* saved = h.find("savedLoader")->property("item").value<QObject*>();
+    QVERIFY(saved);
+    QMetaObject::invokeMethod(saved, "posting");
+    QVERIFY(!h.read("settingsButton", "enabled").toBool());
+    QMetaObject::invokeMethod(saved, "endPosting");
+    QVERIFY(h.read("settingsButton", "enabled").toBool());
+}
+
+int main(int argc, char* argv[])
+{
+    prepareProcess();
+    QGuiApplication app(argc, argv);
+    TestMainStates test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mainstates.moc"
