@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QVariant>
+
+#include <optional>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -118,4 +120,11 @@ public:
     // Staff short ID <-> full name through the native store; unknown ones come back unchanged.
     static QString uid2User(const QString& uid);
     static QString user2Uid(const QString& user);
+
+    // ---- Cipher key and stored secrets (utils_cipher.cpp) ----
+    // The application's cipher key from the deployment configuration ("cipherKey", decimal or
+    // "0x" hexadecimal); no value, or one that is no unsigned 64-bit number, is no key.
+    static std::optional<quint64> cipherKey();
+    // Deciphers with the application key; false (and an empty plainText) when nothing came out.
+    static bool readEncData(const QByteArray& cipherText, QByteArray& plainText);
 };
