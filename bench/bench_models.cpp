@@ -1,0 +1,149 @@
+// Times a refill of an object list model (clear, then append of the whole list) against the
+// floor of making and breaking the same notify connections without a model.
+// Smoke run by default (small sizes, no target check); VLO_BENCH_FULL=1 runs the full sizes and
+// fails when the refill is over its target multiple of the floor.
+#include "foundation/qqmlobjectlistmodel.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMetaMethod>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <limits>
+
+// A saved-order row has about this many notifying properties.
+class BenchItem : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int p1 MEMBER m_p1 NOTIFY p1Changed)
+    Q_PROPERTY(int p2 MEMBER m_p2 NOTIFY p2Changed)
+    Q_PROPERTY(int p3 MEMBER m_p3 NOTIFY p3Changed)
+    Q_PROPERTY(int p4 MEMBER m_p4 NOTIFY p4Changed)
+    Q_PROPERTY(int p5 MEMBER m_p5 NOTIFY p5Changed)
+    Q_PROPERTY(int p6 MEMBER m_p6 NOTIFY p6Changed)
+    Q_PROPERTY(int p7 MEMBER m_p7 NOTIFY p7Changed)
+    Q_PROPERTY(int p8 MEMBER m_p8 NOTIFY p8Changed)
+    Q_PROPERTY(int p9 MEMBER m_p9 NOTIFY p9Changed)
+    Q_PROPERTY(int p10 MEMBER m_p10 NOTIFY p10Changed)
+    Q_PROPERTY(int p11 MEMBER m_p11 NOTIFY p11Changed)
+    Q_PROPERTY(int p12 MEMBER m_p12 NOTIFY p12Changed)
+public:
+    using QObject::QObject;
+
+signals:
+    void p1Changed();
+    void p2Changed();
+    void p3Changed();
+    void p4Changed();
+    void p5Changed();
+    void p6Changed();
+    void p7Changed();
+    void p8Changed();
+    void p9Changed();
+    void p10Changed();
+    void p11Changed();
+    void p12Changed();
+
+private:
+    int m_p1 = 0;
+    int m_p2 = 0;
+    int m_p3 = 0;
+    int m_p4 = 0;
+    int m_p5 = 0;
+    int m_p6 = 0;
+    int m_p7 = 0;
+    int m_p8 = 0;
+    int m_p9 = 0;
+    int m_p10 = 0;
+    int m_p11 = 0;
+    int m_p12 = 0;
+};
+
+// The floor's receiver: a plain slot, no model.
+class Receiver : public QObject
+{
+    Q_OBJECT
+public slots:
+    void onChanged() {}
+};
+
+namespace {
+
+qint64 best(int passes, const std::function<void()>& work)
+{
+    qint64 fastest = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < passes; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        fastest = std::min(fastest, std::max<qint64>(t.nsecsElapsed(), 1));
+    }
+    return fastest;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const bool full = qEnvironmentVariableIntValue("VLO_BENCH_FULL") == 1;
+    const int rows = full ? 2000 : 50;
+    const int passes = full ? 7 : 1;
+    const double target = 3.0;
+    int failures = 0;
+
+    QObject maker;
+    QList<BenchItem*> items;
+    for (int i = 0; i < rows; ++i)
+        items.append(new BenchItem(&maker));
+
+    QVector<QMetaMethod> signalMethods;
+    const QMetaObject& meta = BenchItem::staticMetaObject;
+    // The item class's own notify signals; the model also follows the inherited objectName.
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+        if (meta.property(i).hasNotifySignal())
+            signalMethods.append(meta.property(i).notifySignal());
+    }
+    Receiver receiver;
+    const QMetaMethod slot =
+        receiver.metaObject()->method(receiver.metaObject()->indexOfSlot("onChanged()"));
+    const qint64 floor = best(passes, [&] {
+        for (BenchItem* item : qAsConst(items)) {
+            for (const QMetaMethod& signal : qAsConst(signalMethods))
+                QObject::connect(item, signal, &receiver, slot, Qt::UniqueConnection);
+        }
+        for (BenchItem* item : qAsConst(items))
+            QObject::disconnect(item, nullptr, &receiver, nullptr);
+    });
+
+    QQmlObjectListModel<BenchItem> model;
+    model.append(items);
+    int removals = 0;
+    int insertions = 0;
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&] { ++removals; });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&] { ++insertions; });
+    const qint64 refill = best(passes, [&] {
+        model.clear();
+        model.append(items);
+    });
+
+    const double ratio = double(refill) / double(floor);
+    std::printf("%d rows, %lld notify connections\n", rows,
+                static_cast<long long>(rows) * signalMethods.size());
+    std::printf("%-40s %10.3f ms  floor %10.3f ms  ratio %5.2f  target %.1f\n",
+                "object list model refill", refill / 1e6, floor / 1e6, ratio, target);
+    // A refill is one removal and one insertion, whatever the size.
+    if (removals != passes || insertions != passes || model.count() != rows) {
+        std::printf("  refill gave %d removals and %d insertions in %d passes\n", removals,
+                    insertions, passes);
+        ++failures;
+    }
+    if (full && ratio > target) {
+        std::printf("  OVER TARGET\n");
+        ++failures;
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+#include "bench_models.moc"
