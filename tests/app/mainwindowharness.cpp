@@ -78,6 +78,7 @@ QUrl StubbingInterceptor::intercept(const QUrl& url, DataType type)
 
 void prepareProcess()
 {
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
     QtWebView::initialize();
 }
@@ -91,10 +92,10 @@ MainWindowHarness::MainWindowHarness()
 {
     Q_INIT_RESOURCE(resources);
     Q_INIT_RESOURCE(fonts);
-    // Before the first registration of the real type, so this one is found first.
+    // Registered after the real type: the latest registration of a name is the one found.
     static const bool registered = [] {
-        qmlRegisterType<RecordingDCloudComms>("itsvesk.drive", 1, 0, "DCloudComms");
         registerQmlTypes();
+        qmlRegisterType<RecordingDCloudComms>("itsvesk.drive", 1, 0, "DCloudComms");
         return true;
     }();
     Q_UNUSED(registered)
@@ -168,6 +169,10 @@ bool MainWindowHarness::load(const QUrl& url)
 
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->setUrlInterceptor(&m_interceptor);
+    // The window's quit is recorded, not obeyed: later tests still need the event loop.
+    QObject::disconnect(m_engine.get(), &QQmlEngine::quit, nullptr, nullptr);
+    QObject::connect(m_engine.get(), &QQmlEngine::quit,
+                     [] { recordedCalls().append(QStringLiteral("quit")); });
     m_saved->createModels(*m_engine, app);
     m_order->createModels(*m_engine, app);
     m_connected->createModels(*m_engine, app);
@@ -244,4 +249,9 @@ QVariant MainWindowHarness::callMain(const char* function, const QVariant& arg, 
 QStringList MainWindowHarness::warnings() const
 {
     return g_messages;
+}
+
+void MainWindowHarness::settle(int ms)
+{
+    QTest::qWait(ms);
 }

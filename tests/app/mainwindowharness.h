@@ -93,6 +93,8 @@ public:
     void setState(const QString& state);
     QVariant callMain(const char* function, const QVariant& arg = QVariant(),
                       bool withArg = false);
+    // Waits until the timers of the window have run (the sync timer fires after 10 ms).
+    static void settle(int ms = 60);
     QStringList warnings() const;
 
     VeskOrder* order() const { return m_order.get(); }
