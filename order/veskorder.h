@@ -1,21 +1,74 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 
 class ComboBoxModel;
 class OrderSortFilterProxyModel;
 class QGuiApplication;
+class QJsonObject;
 class QQmlApplicationEngine;
+class QQmlObjectListModelBase;
 class QQmlVariantListModel;
 class VeskOrderItem;
+class csvParser;
 template <class T>
 class QQmlObjectListModel;
 
-// The one current order.
+// Display names of the order states, indexed by state; filled once by the first order.
+extern QStringList orderStateLabels;
+
+// The one current order: customer, appointment, money fields, rooms and their items.
+// Its pricing and output members are declared here too, in sections of their own, and defined
+// in their subsystems' folders.
 class VeskOrder : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(QString custAddress READ custAddress WRITE set_custAddress NOTIFY custAddressChanged)
+    Q_PROPERTY(QString custName READ custName WRITE set_custName NOTIFY custNameChanged)
+    Q_PROPERTY(QString custAddr READ custAddr WRITE set_custAddr NOTIFY custAddrChanged)
+    Q_PROPERTY(QString custPcode READ custPcode WRITE set_custPcode NOTIFY custPcodeChanged)
+    Q_PROPERTY(QString custPhone READ custPhone WRITE set_custPhone NOTIFY custPhoneChanged)
+    Q_PROPERTY(QString custEmail READ custEmail WRITE set_custEmail NOTIFY custEmailChanged)
+    Q_PROPERTY(QString jobNotes READ jobNotes WRITE set_jobNotes NOTIFY jobNotesChanged)
+    Q_PROPERTY(QString orderNotes READ orderNotes WRITE set_orderNotes NOTIFY orderNotesChanged)
+    Q_PROPERTY(QString quoteNotes READ quoteNotes WRITE set_quoteNotes NOTIFY quoteNotesChanged)
+    Q_PROPERTY(QString orderID READ orderID NOTIFY orderIDChanged)
+    Q_PROPERTY(QString manOrderID READ manOrderID WRITE set_manOrderID NOTIFY manOrderIDChanged)
+    Q_PROPERTY(QString currentRoom READ currentRoom WRITE set_currentRoom NOTIFY currentRoomChanged)
+    Q_PROPERTY(QString warning READ warning NOTIFY warningChanged)
+    Q_PROPERTY(int numWarns READ numWarns NOTIFY numWarnsChanged)
+    Q_PROPERTY(QString blindprice READ blindprice NOTIFY blindpriceChanged)
+    Q_PROPERTY(QString blindpriceex READ blindpriceex NOTIFY blindpriceexChanged)
+    Q_PROPERTY(double optsMargin READ optsMargin NOTIFY optsMarginChanged)
+    Q_PROPERTY(double itemsMargin READ itemsMargin NOTIFY itemsMarginChanged)
+    Q_PROPERTY(double partsPrice READ partsPrice NOTIFY partsPriceChanged)
+    Q_PROPERTY(double fittingCost READ fittingCost WRITE set_fittingCost NOTIFY fittingCostChanged)
+    Q_PROPERTY(double deposit READ deposit WRITE set_deposit NOTIFY depositChanged)
+    Q_PROPERTY(QString paytype READ paytype WRITE set_paytype NOTIFY paytypeChanged)
+    Q_PROPERTY(double discount READ discount WRITE set_discount NOTIFY discountChanged)
+    Q_PROPERTY(double balance READ balance WRITE set_balance NOTIFY balanceChanged)
+    Q_PROPERTY(QString signature READ signature WRITE set_signature NOTIFY signatureChanged)
+    Q_PROPERTY(QDateTime date READ date WRITE set_date NOTIFY dateChanged)
+    Q_PROPERTY(QDateTime sentDate READ sentDate WRITE set_sentDate NOTIFY sentDateChanged)
+    Q_PROPERTY(QDateTime appointment READ appointment WRITE set_appointment NOTIFY appointmentChanged)
+    Q_PROPERTY(int apmins READ apmins WRITE set_apmins NOTIFY apminsChanged)
+    Q_PROPERTY(QString apType READ apType WRITE set_apType NOTIFY apTypeChanged)
+    Q_PROPERTY(bool confirmed READ confirmed WRITE set_confirmed NOTIFY confirmedChanged)
+    Q_PROPERTY(int orderState READ orderState WRITE set_orderState NOTIFY orderStateChanged)
+    Q_PROPERTY(bool changed READ changed WRITE set_changed NOTIFY changedChanged)
+    Q_PROPERTY(int mailCheckResult READ mailCheckResult WRITE set_mailCheckResult
+                   NOTIFY mailCheckResultChanged)
+    Q_PROPERTY(bool perItemPrice READ perItemPrice WRITE set_perItemPrice NOTIFY perItemPriceChanged)
+    Q_PROPERTY(bool exVat READ exVat WRITE set_exVat NOTIFY exVatChanged)
+    Q_PROPERTY(bool sendEmailToCustomer READ sendEmailToCustomer WRITE set_sendEmailToCustomer
+                   NOTIFY sendEmailToCustomerChanged)
+    Q_PROPERTY(bool agreeChk READ agreeChk WRITE set_agreeChk NOTIFY agreeChkChanged)
+    Q_PROPERTY(QVariantMap properties READ properties WRITE set_properties NOTIFY propertiesChanged)
+
 public:
     enum OrderState {
         UnKnown = 0,
@@ -33,7 +86,31 @@ public:
     explicit VeskOrder(QObject* parent = nullptr);
     ~VeskOrder() override;
 
+    // ---- Core: the current order ----
+    Q_INVOKABLE void clear();
+    Q_INVOKABLE void newOrder();
+    Q_INVOKABLE void perItemPrices(bool b) { set_perItemPrice(b); }
+    Q_INVOKABLE VeskOrderItem* getVeskOrderItem() const { return _currentOrderItem; }
+    Q_INVOKABLE QQmlObjectListModelBase* getOptionsModel() const;
+    Q_INVOKABLE void clearAppointment() { set_appointment(QDateTime()); }
+
+    // The item the catalogue, option and pricing operations act on; it has no signal.
+    VeskOrderItem* currentOrderItem() const { return _currentOrderItem; }
+    void setCurrentOrderItem(VeskOrderItem* item) { _currentOrderItem = item; }
+    // Millimetres the fabric rules take off the fabric width (setting rw_d).
+    double turnAllowance() const { return m_turnAllowance; }
+
+    // ---- Core: rooms and item lists ----
     void createModels(QQmlApplicationEngine& engine, QGuiApplication* app);
+    QQmlObjectListModel<VeskOrderItem>* orderItemsModel() const { return m_orderItemsModel; }
+    QQmlObjectListModel<VeskOrderItem>* roomItemsModel() const { return m_roomItemsModel; }
+    OrderSortFilterProxyModel* orderItemsProxyModel() const { return m_proxyModel; }
+    QQmlVariantListModel* roomsModel() const { return m_roomsModel; }
+
+    // ---- Core: order identifiers ----
+    QString newOrderID();
+
+    // ---- Pricing: catalogue, options, validation (pricing/) ----
     Q_INVOKABLE void populateModels();
     // Writes the document for printing and returns its file URL; the documents round fills
     // it in, and until then nothing is written and the empty result says so.
@@ -44,12 +121,146 @@ public:
     }
     Q_INVOKABLE void openLogs();
 
+    // ---- Property readers ----
+    QString custAddress() const { return m_custAddress; }
+    QString custName() const { return m_custName; }
+    QString custAddr() const { return m_custAddr; }
+    QString custPcode() const { return m_custPcode; }
+    QString custPhone() const { return m_custPhone; }
+    QString custEmail() const { return m_custEmail; }
+    QString jobNotes() const { return m_jobNotes; }
+    QString orderNotes() const { return m_orderNotes; }
+    QString quoteNotes() const { return m_quoteNotes; }
+    QString orderID() const { return m_orderID; }
+    QString manOrderID() const { return m_manOrderID; }
+    QString currentRoom() const { return m_currentRoom; }
+    QString warning() const { return m_warning; }
+    int numWarns() const { return m_numWarns; }
+    QString blindprice() const { return m_blindprice; }
+    QString blindpriceex() const { return m_blindpriceex; }
+    double optsMargin() const { return m_optsMargin; }
+    double itemsMargin() const { return m_itemsMargin; }
+    double partsPrice() const { return m_partsPrice; }
+    double fittingCost() const { return m_fittingCost; }
+    double deposit() const { return m_deposit; }
+    QString paytype() const { return m_paytype; }
+    double discount() const { return m_discount; }
+    double balance() const { return m_balance; }
+    QString signature() const { return m_signature; }
+    QDateTime date() const { return m_date; }
+    QDateTime sentDate() const { return m_sentDate; }
+    QDateTime appointment() const { return m_appointment; }
+    int apmins() const { return m_apmins; }
+    QString apType() const { return m_apType; }
+    bool confirmed() const { return m_confirmed; }
+    int orderState() const { return m_orderState; }
+    bool changed() const { return m_changed; }
+    int mailCheckResult() const { return m_mailCheckResult; }
+    bool perItemPrice() const { return m_perItemPrice; }
+    bool exVat() const { return m_exVat; }
+    bool sendEmailToCustomer() const { return m_sendEmailToCustomer; }
+    bool agreeChk() const { return m_agreeChk; }
+    QVariantMap properties() const { return m_properties; }
+
+    // ---- Assigners of the read-only properties (same rule as the setters) ----
+    bool assign_orderID(const QString& orderID);
+    bool assign_warning(const QString& warning);
+    bool assign_numWarns(int numWarns);
+    bool assign_blindprice(const QString& blindprice);
+    bool assign_blindpriceex(const QString& blindpriceex);
+    bool assign_optsMargin(double optsMargin);
+    bool assign_itemsMargin(double itemsMargin);
+    bool assign_partsPrice(double partsPrice);
+
+    // ---- Unexposed order fields, stored in the order file ----
+    QString xto;           // uid of the user the order is passed to
+    QString xfrom;         // uid of the user who passed or sent it
+    QString otid;          // the ID the order had before it was renamed on opening
+    QString supplierRcpt;  // the supplier's receipt of a sent order
+
+public slots:
+    bool set_custAddress(const QString& custAddress);
+    bool set_custName(const QString& custName);
+    bool set_custAddr(const QString& custAddr);
+    bool set_custPcode(const QString& custPcode);
+    bool set_custPhone(const QString& custPhone);
+    bool set_custEmail(const QString& custEmail);
+    bool set_jobNotes(const QString& jobNotes);
+    bool set_orderNotes(const QString& orderNotes);
+    bool set_quoteNotes(const QString& quoteNotes);
+    bool set_manOrderID(const QString& manOrderID);
+    bool set_currentRoom(const QString& currentRoom);
+    bool set_fittingCost(double fittingCost);
+    bool set_deposit(double deposit);
+    bool set_paytype(const QString& paytype);
+    bool set_discount(double discount);
+    bool set_balance(double balance);
+    bool set_signature(const QString& signature);
+    bool set_date(const QDateTime& date);
+    bool set_sentDate(const QDateTime& sentDate);
+    bool set_appointment(const QDateTime& appointment);
+    bool set_apmins(int apmins);
+    bool set_apType(const QString& apType);
+    bool set_confirmed(bool confirmed);
+    bool set_orderState(int orderState);
+    bool set_changed(bool changed);
+    bool set_mailCheckResult(int mailCheckResult);
+    bool set_perItemPrice(bool perItemPrice);
+    bool set_exVat(bool exVat);
+    bool set_sendEmailToCustomer(bool sendEmailToCustomer);
+    bool set_agreeChk(bool agreeChk);
+    bool set_properties(const QVariantMap& properties);
+
 signals:
+    void custAddressChanged(const QString& custAddress);
+    void custNameChanged(const QString& custName);
+    void custAddrChanged(const QString& custAddr);
+    void custPcodeChanged(const QString& custPcode);
+    void custPhoneChanged(const QString& custPhone);
+    void custEmailChanged(const QString& custEmail);
+    void jobNotesChanged(const QString& jobNotes);
+    void orderNotesChanged(const QString& orderNotes);
+    void quoteNotesChanged(const QString& quoteNotes);
+    void orderIDChanged(const QString& orderID);
+    void manOrderIDChanged(const QString& manOrderID);
+    void currentRoomChanged(const QString& currentRoom);
+    void warningChanged(const QString& warning);
+    void numWarnsChanged(int numWarns);
+    void blindpriceChanged(const QString& blindprice);
+    void blindpriceexChanged(const QString& blindpriceex);
+    void optsMarginChanged(double optsMargin);
+    void itemsMarginChanged(double itemsMargin);
+    void partsPriceChanged(double partsPrice);
+    void fittingCostChanged(double fittingCost);
+    void depositChanged(double deposit);
+    void paytypeChanged(const QString& paytype);
+    void discountChanged(double discount);
+    void balanceChanged(double balance);
+    void signatureChanged(const QString& signature);
+    void dateChanged(const QDateTime& date);
+    void sentDateChanged(const QDateTime& sentDate);
+    void appointmentChanged(const QDateTime& appointment);
+    void apminsChanged(int apmins);
+    void apTypeChanged(const QString& apType);
+    void confirmedChanged(bool confirmed);
+    void orderStateChanged(int orderState);
+    void changedChanged(bool changed);
+    void mailCheckResultChanged(int mailCheckResult);
+    void perItemPriceChanged(bool perItemPrice);
+    void exVatChanged(bool exVat);
+    void sendEmailToCustomerChanged(bool sendEmailToCustomer);
+    void agreeChkChanged(bool agreeChk);
+    void propertiesChanged(const QVariantMap& properties);
+
     void closeOrder();
     void openOrder(QString orderID);
     void openOrderExist(QString orderID, QString existingID, int state, QString text);
 
-private:
+protected:
+    // ---- Shared with the pricing and output members ----
+    csvParser* m_rangeParser = nullptr;  // range table of the current product and supplier
+    double m_turnAllowance = 0;          // millimetres taken off the fabric width
+
     QQmlObjectListModel<VeskOrderItem>* m_orderItemsModel = nullptr;
     QQmlObjectListModel<VeskOrderItem>* m_roomItemsModel = nullptr;
     OrderSortFilterProxyModel* m_proxyModel = nullptr;
@@ -63,6 +274,49 @@ private:
     ComboBoxModel* m_rangeCBModel = nullptr;
     ComboBoxModel* m_colourCBModel = nullptr;
     ComboBoxModel* m_bandCBModel = nullptr;
+
+    VeskOrderItem* _currentOrderItem = nullptr;
+
+private:
+    QString m_custAddress;
+    QString m_custName;
+    QString m_custAddr;
+    QString m_custPcode;
+    QString m_custPhone;
+    QString m_custEmail;
+    QString m_jobNotes;
+    QString m_orderNotes;
+    QString m_quoteNotes;
+    QString m_orderID;
+    QString m_manOrderID;
+    QString m_currentRoom;
+    QString m_warning;
+    int m_numWarns = 0;
+    QString m_blindprice;
+    QString m_blindpriceex;
+    double m_optsMargin = 0;
+    double m_itemsMargin = 0;
+    double m_partsPrice = 0;
+    double m_fittingCost = 0;
+    double m_deposit = 0;
+    QString m_paytype;
+    double m_discount = 0;
+    double m_balance = 0;
+    QString m_signature;
+    QDateTime m_date;
+    QDateTime m_sentDate;
+    QDateTime m_appointment;
+    int m_apmins = 0;
+    QString m_apType;
+    bool m_confirmed = false;
+    int m_orderState = UnKnown;
+    bool m_changed = false;
+    int m_mailCheckResult = 0;
+    bool m_perItemPrice = false;
+    bool m_exVat = false;
+    bool m_sendEmailToCustomer = false;
+    bool m_agreeChk = false;
+    QVariantMap m_properties;
 };
 
 extern VeskOrder* _currOrder;

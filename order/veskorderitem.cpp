@@ -1,0 +1,199 @@
+#include "order/veskorderitem.h"
+
+#include "foundation/appsettings.h"
+#include "foundation/qqmlobjectlistmodel.h"
+#include "foundation/utils.h"
+#include "order/optiongroup.h"
+#include "order/propertyupdate.h"
+#include "order/veskorder.h"
+
+#include <QList>
+
+VeskOrderItem::VeskOrderItem(VeskOrder* order)
+    : QObject(order), m_optionsModel(new QQmlObjectListModel<OptionGroup>(this))
+{
+    clear(ClearProduct);
+    const bool inches =
+        Utils::settings ? Utils::settings->value(QStringLiteral("jimp_b"), false).toBool() : false;
+    m_bl_inches = inches;
+    m_bl_inchesJob = inches;
+    m_bl_multiple = 1;
+}
+
+VeskOrderItem::~VeskOrderItem() = default;
+
+void VeskOrderItem::clear(clearType level)
+{
+    // Direct stores only: the callers set the new choices next, and a signal here would run
+    // selection handlers in between.
+    switch (level) {
+    case ClearProduct:
+        m_bl_product.clear();
+        dropOptionGroups();
+        Q_FALLTHROUGH();
+    case ClearSupplier:
+        m_bl_supplier.clear();
+        Q_FALLTHROUGH();
+    case ClearRange:
+        m_bl_range.clear();
+        Q_FALLTHROUGH();
+    case ClearColour:
+        m_bl_color.clear();
+        break;
+    }
+    m_extras_price = 0;
+    m_item_price = 0;
+    m_bl_bandOverride.clear();
+    m_bl_band.clear();
+    m_bl_warning.clear();
+    m_manualPrice = false;
+    btypeCode.clear();
+    fabricCode.clear();
+    m_calcMap.clear();
+    m_dataMap.clear();
+}
+
+void VeskOrderItem::dropOptionGroups()
+{
+    if (!m_optionsModel)
+        return;
+    QList<OptionGroup*> groups;
+    for (int i = 0; i < m_optionsModel->count(); ++i)
+        groups.append(m_optionsModel->at(i));
+    m_optionsModel->clear();
+    // Later, not now: QML may be running in a signal of one of these groups.
+    for (OptionGroup* group : groups) {
+        if (group && group->parent() == this)
+            group->deleteLater();
+    }
+}
+
+void VeskOrderItem::copyFrom(const VeskOrderItem& src)
+{
+    if (&src == this)
+        return;
+    set_bl_product(src.m_bl_product);
+    set_bl_supplier(src.m_bl_supplier);
+    set_bl_range(src.m_bl_range);
+    set_bl_color(src.m_bl_color);
+
+    m_turn = src.m_turn;
+    m_bl_band = src.m_bl_band;
+    set_bl_bandOverride(src.m_bl_bandOverride);
+    m_bl_inches = src.m_bl_inches;
+    m_bl_inchesJob = src.m_bl_inchesJob;
+    m_dataMap = src.m_dataMap;
+
+    dropOptionGroups();
+    QList<OptionGroup*> copies;
+    for (int i = 0; i < src.m_optionsModel->count(); ++i) {
+        const OptionGroup* from = src.m_optionsModel->at(i);
+        if (!from)
+            continue;
+        auto* group = new OptionGroup(this);
+        group->m_descList = from->m_descList;
+        group->m_description = from->m_description;
+        group->m_manualPrice = from->m_manualPrice;
+        group->m_price = from->m_price;
+        group->m_multiple = from->m_multiple;
+        group->m_optionGroup = from->m_optionGroup;
+        group->m_codes = from->m_codes;
+        group->m_isMulti = from->m_isMulti;
+        group->m_isReqd = from->m_isReqd;
+        group->m_optsCalcMap = from->m_optsCalcMap;
+        copies.append(group);
+    }
+    for (OptionGroup* group : copies)
+        m_optionsModel->append(group);
+}
+
+OptionGroup* VeskOrderItem::getOptionGroup(QString groupName) const
+{
+    for (int i = 0; i < m_optionsModel->count(); ++i) {
+        OptionGroup* group = m_optionsModel->at(i);
+        if (group && group->optionGroup() == groupName)
+            return group;
+    }
+    return nullptr;
+}
+
+QStringList VeskOrderItem::getDescList(QString optionGroup) const
+{
+    for (int i = 0; i < m_optionsModel->count(); ++i) {
+        const OptionGroup* group = m_optionsModel->at(i);
+        if (group && group->optionGroup().compare(optionGroup, Qt::CaseInsensitive) == 0)
+            return group->descList();
+    }
+    return {};
+}
+
+QString VeskOrderItem::getGroupDescription(const QString& groupName) const
+{
+    const OptionGroup* group = getOptionGroup(groupName);
+    return group ? group->description() : QString();
+}
+
+QString VeskOrderItem::getGroupCode(const QString& groupName) const
+{
+    const OptionGroup* group = getOptionGroup(groupName);
+    return group ? group->m_code : QString();
+}
+
+QString VeskOrderItem::itemInfo(int optionIndex) const
+{
+    const auto size = [this](int mm) {
+        return m_bl_inches ? Utils::mm2Inches(mm) + QStringLiteral("in")
+                           : QStringLiteral("%1mm").arg(mm);
+    };
+    QStringList parts;
+    if (m_bl_width > 0 || m_bl_drop > 0) {
+        parts << QStringLiteral("<br>Width:") << size(m_bl_width);
+        if (m_bl_drop > 0)
+            parts << QStringLiteral("Height: ") << size(m_bl_drop);
+    }
+    if (optionIndex == -1 && m_item_price > 0) {
+        // The font tag is left open, as the calculators have always shown it.
+        parts << QStringLiteral("<br>Current Price: <b>%1%2</b>")
+                     .arg(m_manualPrice ? QStringLiteral("<font color='blue'>") : QString(),
+                          QString::number(m_item_price, 'f', 2));
+    }
+    return Utils::joinParts(parts, QStringLiteral(" "));
+}
+
+bool VeskOrderItem::assign_panelsDesc(const QString& panelsDesc)
+{
+    if (!PropertyUpdate::update(m_panelsDesc, panelsDesc))
+        return false;
+    emit panelsDescChanged(m_panelsDesc);
+    return true;
+}
+
+void VeskOrderItem::store_extras_price(double extras_price)
+{
+    m_extras_price = PropertyUpdate::finite(extras_price);
+}
+
+VLO_DEFINE_SETTER(VeskOrderItem, set_room, room, const QString&)
+VLO_DEFINE_SETTER(VeskOrderItem, set_bl_width, bl_width, int)
+VLO_DEFINE_SETTER(VeskOrderItem, set_bl_drop, bl_drop, int)
+VLO_DEFINE_SETTER(VeskOrderItem, set_bl_fixheight, bl_fixheight, int)
+VLO_DEFINE_SETTER(VeskOrderItem, set_bl_inches, bl_inches, bool)
+VLO_DEFINE_SETTER(VeskOrderItem, set_bl_inchesJob, bl_inchesJob, bool)
+VLO_DEFINE_SETTER(VeskOrderItem, set_bl_controls, bl_controls, const QString&)
+VLO_DEFINE_SETTER(VeskOrderItem, set_bl_fixType, bl_fixType, const QString&)
+VLO_DEFINE_SETTER(VeskOrderItem, set_bl_measureType, bl_measureType, const QString&)
+VLO_DEFINE_SETTER(VeskOrderItem, set_bl_notes, bl_notes, const QString&)
+VLO_DEFINE_SETTER(VeskOrderItem, set_bl_notesInc, bl_notesInc, bool)
+VLO_DEFINE_SETTER(VeskOrderItem, set_bl_multiple, bl_multiple, int)
+VLO_DEFINE_SETTER(VeskOrderItem, set_bl_product, bl_product, const QString&)
+VLO_DEFINE_SETTER(VeskOrderItem, set_bl_supplier, bl_supplier, const QString&)
+VLO_DEFINE_SETTER(VeskOrderItem, set_bl_range, bl_range, const QString&)
+VLO_DEFINE_SETTER(VeskOrderItem, set_bl_color, bl_color, const QString&)
+VLO_DEFINE_SETTER(VeskOrderItem, set_bl_bandOverride, bl_bandOverride, const QString&)
+VLO_DEFINE_SETTER(VeskOrderItem, set_bl_band, bl_band, const QString&)
+VLO_DEFINE_SETTER(VeskOrderItem, set_bl_warning, bl_warning, const QString&)
+VLO_DEFINE_SETTER(VeskOrderItem, set_bl_exclude, bl_exclude, bool)
+VLO_DEFINE_AMOUNT_SETTER(VeskOrderItem, set_item_price, item_price)
+VLO_DEFINE_SETTER(VeskOrderItem, set_manualPrice, manualPrice, bool)
+VLO_DEFINE_SETTER(VeskOrderItem, set_calcMap, calcMap, const QVariantMap&)
+VLO_DEFINE_SETTER(VeskOrderItem, set_dataMap, dataMap, const QVariantMap&)
