@@ -306,6 +306,29 @@ bool Utils::isPlainName(const QString& name)
 
 bool Utils::isValidOrderID(const QString& id)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9 _-]+$"));
-    return re.match(id).hasMatch();
+    // Blanks alone make no name, and nothing else may stand beside letters, digits, "-" and "_".
+    if (id.trimmed().isEmpty())
+        return false;
+    for (const QChar c : id) {
+        const ushort u = c.unicode();
+        const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')
+                        || u == ' ' || u == '-' || u == '_';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+namespace {
+QDateTime fixedNow;
+}
+
+QDateTime Utils::now()
+{
+    return fixedNow.isValid() ? fixedNow : QDateTime::currentDateTime();
+}
+
+void Utils::setNow(const QDateTime& fixed)
+{
+    fixedNow = fixed;
 }

@@ -42,6 +42,10 @@ public:
 
     static void init();
 
+    // The current local time. Tests fix it with setNow(); an invalid value restores the clock.
+    static QDateTime now();
+    static void setNow(const QDateTime& fixed);
+
     // Folders and files.
     static void mkfolder(const QString& path);
     static bool clearDir(const QString& path);

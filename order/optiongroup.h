@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+class QJsonObject;
 class VeskOrder;
 class VeskOrderItem;
 
@@ -48,6 +49,11 @@ public:
     bool assign_isAdded(bool isAdded);
     bool assign_notes(const QString& notes);
 
+    // The group's object in the order file. A group without a choice, or a screen-only group
+    // (name ending in "-"), is not stored: write returns false. Writing drops empty calc entries.
+    bool write(QJsonObject& json);
+    void read(const QJsonObject& json);
+
     // Stores the chosen option without a change signal (option selection sets it this way).
     void store_description(const QString& description) { m_description = description; }
 
@@ -79,7 +85,8 @@ signals:
 private:
     // The item and the order fill groups directly when copying and reading files.
     friend class VeskOrderItem;
-    friend class VeskOrder;
+    friend class QJsonObject;
+class VeskOrder;
 
     QString m_optionGroup;
     QString m_description;

@@ -155,12 +155,6 @@ void VeskOrder::newOrder()
     set_confirmed(true);
 }
 
-QString VeskOrder::newOrderID()
-{
-    // Stand-in until the numbering settings are read: a dated ID that is unique enough for now.
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyMMdd-hhmmsszzz"));
-}
-
 QQmlObjectListModelBase* VeskOrder::getOptionsModel() const
 {
     return _currentOrderItem ? _currentOrderItem->optionsModel() : nullptr;
@@ -192,6 +186,25 @@ void VeskOrder::createModels(QQmlApplicationEngine& engine, QGuiApplication* app
     ctx->setContextProperty(QStringLiteral("bandCBModel"), m_bandCBModel);
 
     populateModels();
+}
+
+void VeskOrder::setRoomItemsModel(QString room)
+{
+    if (m_currentRoom == room)
+        return;
+    set_currentRoom(room);
+    if (!m_roomItemsModel || !m_orderItemsModel)
+        return;
+    m_roomItemsModel->clear();
+    QList<VeskOrderItem*> inRoom;
+    for (int i = 0; i < m_orderItemsModel->count(); ++i) {
+        VeskOrderItem* item = m_orderItemsModel->at(i);
+        if (item && item->room() == room)
+            inRoom.append(item);
+    }
+    m_roomItemsModel->append(inRoom);
+    if (!inRoom.isEmpty())
+        _currentOrderItem = inRoom.first();
 }
 
 VLO_DEFINE_SETTER(VeskOrder, set_custAddress, custAddress, const QString&)

@@ -102,16 +102,29 @@ public:
 
     // ---- Core: rooms and item lists ----
     void createModels(QQmlApplicationEngine& engine, QGuiApplication* app);
+    // Makes a room current and fills the room item list with its items.
+    Q_INVOKABLE void setRoomItemsModel(QString room);
     QQmlObjectListModel<VeskOrderItem>* orderItemsModel() const { return m_orderItemsModel; }
     QQmlObjectListModel<VeskOrderItem>* roomItemsModel() const { return m_roomItemsModel; }
     OrderSortFilterProxyModel* orderItemsProxyModel() const { return m_proxyModel; }
     QQmlVariantListModel* roomsModel() const { return m_roomsModel; }
 
-    // ---- Core: order identifiers ----
-    QString newOrderID();
+    // ---- Core: order file ----
+    // Fills `json` with the order document; items in list order.
+    void write(QJsonObject& json) const;
+    // Clears the order, then fills it from `json`; missing keys read as their kind's default.
+    void read(const QJsonObject& json);
 
-    // ---- Pricing: catalogue, options, validation (pricing/) ----
-    Q_INVOKABLE void populateModels();
+    // ---- Core: order identifiers ----
+    // A new ID that names no existing order file: the custom number when one is set, else a
+    // dated ID with the day's sequence number. Both update the numbering settings.
+    QString newOrderID();
+    QString nextOrderNum();
+
+    // ---- Logs ----
+    Q_INVOKABLE void openLogs();
+
+    // ---- Output: review, documents, printing (output/) ----
     // Writes the document for printing and returns its file URL; the documents round fills
     // it in, and until then nothing is written and the empty result says so.
     Q_INVOKABLE QString printHtml(const QString& orderID, int type, const QString& html)
@@ -119,7 +132,9 @@ public:
         Q_UNUSED(orderID) Q_UNUSED(type) Q_UNUSED(html)
         return {};
     }
-    Q_INVOKABLE void openLogs();
+
+    // ---- Pricing: catalogue, options, validation (pricing/) ----
+    Q_INVOKABLE void populateModels();
 
     // ---- Property readers ----
     QString custAddress() const { return m_custAddress; }

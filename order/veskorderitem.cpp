@@ -4,10 +4,14 @@
 #include "foundation/qqmlobjectlistmodel.h"
 #include "foundation/utils.h"
 #include "order/optiongroup.h"
+#include "order/orderjson.h"
 #include "order/propertyupdate.h"
 #include "order/veskorder.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
+#include <cmath>
 
 VeskOrderItem::VeskOrderItem(VeskOrder* order)
     : QObject(order), m_optionsModel(new QQmlObjectListModel<OptionGroup>(this))
@@ -197,3 +201,120 @@ VLO_DEFINE_AMOUNT_SETTER(VeskOrderItem, set_item_price, item_price)
 VLO_DEFINE_SETTER(VeskOrderItem, set_manualPrice, manualPrice, bool)
 VLO_DEFINE_SETTER(VeskOrderItem, set_calcMap, calcMap, const QVariantMap&)
 VLO_DEFINE_SETTER(VeskOrderItem, set_dataMap, dataMap, const QVariantMap&)
+
+void VeskOrderItem::write(QJsonObject& json) const
+{
+    Utils::jsonSetValue(json, "room", m_room);
+    Utils::jsonSetValue(json, "width", m_bl_width);
+    Utils::jsonSetValue(json, "drop", m_bl_drop);
+    Utils::jsonSetValue(json, "fixheight", m_bl_fixheight);
+    Utils::jsonSetValue(json, "inches", m_bl_inches);
+    Utils::jsonSetValue(json, "inchesJ", m_bl_inchesJob);
+    Utils::jsonSetValue(json, "controls", m_bl_controls);
+    Utils::jsonSetValue(json, "fixType", m_bl_fixType);
+    Utils::jsonSetValue(json, "measureType", m_bl_measureType);
+    Utils::jsonSetValue(json, "turn", m_turn);
+    Utils::jsonSetValue(json, "notes", m_bl_notes);
+    Utils::jsonSetValue(json, "notesInc", m_bl_notesInc);
+    if (m_bl_multiple >= 2)
+        Utils::jsonSetValue(json, "mult", m_bl_multiple);
+    Utils::jsonSetValue(json, "product", m_bl_product);
+    Utils::jsonSetValue(json, "supplier", m_bl_supplier);
+    Utils::jsonSetValue(json, "range", m_bl_range);
+    Utils::jsonSetValue(json, "color", m_bl_color);
+    json.insert(QStringLiteral("extras_price"), OrderJson::amountText(m_extras_price));
+    json.insert(QStringLiteral("item_price"), OrderJson::amountText(m_item_price));
+    Utils::jsonSetValue(json, "man_price", m_manualPrice);
+    Utils::jsonSetValue(json, "excl", m_bl_exclude);
+    Utils::jsonSetValue(json, "bandOverride", m_bl_bandOverride);
+    Utils::jsonSetValue(json, "band", m_bl_band);
+    Utils::jsonSetValue(json, "warnings", m_warnings);
+    Utils::jsonSetValue(json, "btypeCode", btypeCode);
+    Utils::jsonSetValue(json, "fabricCode", fabricCode);
+    if (!m_calcMap.isEmpty())
+        json.insert(QStringLiteral("calc"), QJsonObject::fromVariantMap(m_calcMap));
+    if (!m_dataMap.isEmpty())
+        json.insert(QStringLiteral("data"), QJsonObject::fromVariantMap(m_dataMap));
+    QJsonArray options;
+    for (int i = 0; i < m_optionsModel->count(); ++i) {
+        OptionGroup* group = m_optionsModel->at(i);
+        QJsonObject obj;
+        if (group && group->write(obj))
+            options.append(obj);
+    }
+    json.insert(QStringLiteral("options"), options);
+}
+
+void VeskOrderItem::read(const QJsonObject& json)
+{
+    m_room = OrderJson::text(json, "room");
+    m_bl_width = OrderJson::integer(json, "width");
+    m_bl_drop = OrderJson::integer(json, "drop");
+    m_bl_fixheight = OrderJson::integer(json, "fixheight");
+    m_bl_inches = OrderJson::flag(json, "inches");
+    m_bl_inchesJob = OrderJson::flag(json, "inchesJ");
+    m_bl_controls = OrderJson::text(json, "controls");
+    m_bl_fixType = OrderJson::text(json, "fixType");
+    m_bl_measureType = OrderJson::text(json, "measureType");
+    m_turn = OrderJson::flag(json, "turn");
+    m_bl_notes = OrderJson::text(json, "notes");
+    m_bl_notesInc = OrderJson::flag(json, "notesInc");
+    const int mult = OrderJson::integer(json, "mult");
+    m_bl_multiple = mult < 1 ? 1 : mult;
+    m_bl_product = OrderJson::text(json, "product");
+    m_bl_supplier = OrderJson::text(json, "supplier");
+    m_bl_range = OrderJson::text(json, "range");
+    m_bl_color = OrderJson::text(json, "color");
+    m_extras_price = OrderJson::itemAmount(json, "extras_price");
+    m_item_price = OrderJson::itemAmount(json, "item_price");
+    m_manualPrice = OrderJson::flag(json, "man_price");
+    m_bl_exclude = OrderJson::flag(json, "excl");
+    m_bl_bandOverride = OrderJson::text(json, "bandOverride");
+    m_bl_band = OrderJson::text(json, "band");
+    const QJsonArray warnings = json.value(QLatin1String("warnings")).toArray();
+    for (const QJsonValue& w : warnings)
+        m_warnings.append(w.toString());
+    btypeCode = OrderJson::text(json, "btypeCode");
+    fabricCode = OrderJson::text(json, "fabricCode");
+    if (json.contains(QLatin1String("calc")))
+        m_calcMap = OrderJson::map(json.value(QLatin1String("calc")));
+    if (json.contains(QLatin1String("data")))
+        m_dataMap = OrderJson::map(json.value(QLatin1String("data")));
+
+    if (json.contains(QLatin1String("extras"))) {
+        extrasToOptions(json);
+        return;
+    }
+    QList<OptionGroup*> groups;
+    const QJsonArray options = json.value(QLatin1String("options")).toArray();
+    for (const QJsonValue& v : options) {
+        auto* group = new OptionGroup(this);
+        group->read(v.toObject());
+        groups.append(group);
+    }
+    m_optionsModel->append(groups);
+}
+
+void VeskOrderItem::extrasToOptions(const QJsonObject& json)
+{
+    const QJsonArray extras = json.value(QLatin1String("extras")).toArray();
+    const QJsonArray names = json.value(QLatin1String("extrasGps")).toArray();
+    const QJsonArray prices = json.value(QLatin1String("extrasPrices")).toArray();
+    const QJsonArray manual = json.value(QLatin1String("extrasPricesMan")).toArray();
+    // Files of that age held at most eight extras; anything further is not read.
+    QList<OptionGroup*> groups;
+    for (int i = 0; i < 8 && i < extras.size(); ++i) {
+        const QString description = extras.at(i).toString();
+        if (description.isEmpty())
+            continue;
+        auto* group = new OptionGroup(this);
+        group->m_description = description;
+        group->m_optionGroup = names.at(i).toString();
+        const double price = prices.at(i).toDouble();
+        group->m_price = std::isfinite(price) && price > 0 ? QString::number(price, 'f', 2) : QString();
+        group->m_manualPrice = manual.at(i).toBool();
+        group->m_multiple = 1;
+        groups.append(group);
+    }
+    m_optionsModel->append(groups);
+}

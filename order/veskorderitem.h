@@ -66,6 +66,12 @@ public:
     // Takes over another item's catalogue choices, band, inches flags, data map and options.
     void copyFrom(const VeskOrderItem& src);
 
+    // The item's object in the order file. Reading stores every key without a signal.
+    void write(QJsonObject& json) const;
+    void read(const QJsonObject& json);
+    // Makes option groups from the arrays of files written before groups were objects.
+    void extrasToOptions(const QJsonObject& json);
+
     Q_INVOKABLE OptionGroup* getOptionGroup(QString groupName) const;
     Q_INVOKABLE QStringList getDescList(QString optionGroup) const;
     QString getGroupDescription(const QString& groupName) const;
