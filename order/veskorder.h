@@ -121,6 +121,26 @@ public:
     QString newOrderID();
     QString nextOrderNum();
 
+    // ---- Core: order store ----
+    // 0 saves in place (taking a queued file back to the root), 1 queues an in-progress order,
+    // 2 re-queues a sent one, other positive values save a queued order in place.
+    Q_INVOKABLE bool saveOrder(int completedState);
+    Q_INVOKABLE bool saveOrder() { return saveOrder(0); }
+    // The order becomes an in-progress copy under a new ID, saved in the root.
+    Q_INVOKABLE void copyOrder();
+    // Passes the order to a staff member (to "in/" for oneself, else "xfer/").
+    Q_INVOKABLE bool xferOrderTo(QString user);
+    // With Import the argument is "ID;path"; UnKnown searches the folders.
+    Q_INVOKABLE bool loadOrder(QString orderID, VeskOrder::OrderState ostate,
+                               bool moveToInProgress);
+    bool loadOrderFromFile(const QString& path);
+    Q_INVOKABLE bool deleteOrder(QString orderID, VeskOrder::OrderState ostate);
+    static bool moveOrderTo(const QString& orderID, VeskOrder::OrderState from,
+                            VeskOrder::OrderState to);
+    static bool posted(const QString& orderID);
+    // The file of an order ID in the folder of a state.
+    static QString orderPath(const QString& orderID, VeskOrder::OrderState state);
+
     // ---- Logs ----
     Q_INVOKABLE void openLogs();
 
@@ -135,6 +155,7 @@ public:
 
     // ---- Pricing: catalogue, options, validation (pricing/) ----
     Q_INVOKABLE void populateModels();
+    void loadOptions();
 
     // ---- Property readers ----
     QString custAddress() const { return m_custAddress; }

@@ -72,6 +72,16 @@ void VeskOrderItem::dropOptionGroups()
     }
 }
 
+void VeskOrderItem::dropOptionGroup(const QString& groupName)
+{
+    OptionGroup* group = getOptionGroup(groupName);
+    if (!group)
+        return;
+    m_optionsModel->remove(group);
+    if (group->parent() == this)
+        group->deleteLater();
+}
+
 void VeskOrderItem::copyFrom(const VeskOrderItem& src)
 {
     if (&src == this)

@@ -63,6 +63,8 @@ public:
     void clear(clearType level);
     // Takes every group out of the option list and frees those this item owns.
     void dropOptionGroups();
+    // Takes the first group of that name out of the list, freeing it when this item owns it.
+    void dropOptionGroup(const QString& groupName);
     // Takes over another item's catalogue choices, band, inches flags, data map and options.
     void copyFrom(const VeskOrderItem& src);
 

@@ -1,3 +1,5 @@
 #include "order/veskorder.h"
 
 void VeskOrder::populateModels() {}
+
+void VeskOrder::loadOptions() {}
