@@ -9,6 +9,10 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
 LogRotate* _log = nullptr;
 
 namespace {
@@ -27,7 +31,8 @@ LogRotate::LogRotate(quint64 maxSize, const QString& folder, const QString& base
 
 QString LogRotate::_path(int index) const
 {
-    return m_folder + QLatin1Char('/') + m_baseName + QString::number(index) + QStringLiteral(".txt");
+    return m_folder + QLatin1Char('/') + m_baseName + QString::number(index) +
+           QStringLiteral(".txt");
 }
 
 void LogRotate::_open(QIODevice::OpenMode mode)
@@ -42,12 +47,23 @@ void LogRotate::_open(QIODevice::OpenMode mode)
 QTextStream& LogRotate::stream(quint64 bytes)
 {
     m_stream.flush();
-    if (quint64(m_file.size()) + bytes <= maxSize)
+    // Only this object appends to the open file, so its position is its size. Asking the file
+    // system for every line would cost more than the write, and makes the write dearer too.
+    const quint64 size = quint64(m_file.isOpen() ? m_file.pos() : m_file.size());
+    if (size + bytes <= maxSize)
         return m_stream;
     m_file.close();
     m_file.setFileName(nextFile());
     _open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
     return m_stream;
+}
+
+void LogRotate::write(const QByteArray& head, const QByteArray& body)
+{
+    // Two writes spare copying a long message once more.
+    m_file.write(head);
+    m_file.write(body);
+    m_file.flush();
 }
 
 QString LogRotate::nextFile()
@@ -61,6 +77,45 @@ QString LogRotate::nextFile()
     if (Utils::settings)
         Utils::settings->setValue(m_baseName, next);
     return _path(next);
+}
+
+namespace {
+// "dd/MM hh:mm:ss.zzz" in local time. The local part changes once a second, and converting to
+// local time costs more than writing the line (the C library re-reads the zone file), so it is
+// converted once per second of UTC. Called under the log mutex.
+QByteArray _stamp()
+{
+    static qint64 cachedSecond = std::numeric_limits<qint64>::min();
+    static char prefix[16];
+    static int prefixSize = 0;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 second = now >= 0 ? now / 1000 : (now - 999) / 1000;
+    if (second != cachedSecond) {
+        const QDateTime local = QDateTime::fromMSecsSinceEpoch(second * 1000, Qt::LocalTime);
+        const QDate date = local.date();
+        const QTime time = local.time();
+        prefixSize = std::snprintf(prefix, sizeof prefix, "%02d/%02d %02d:%02d:%02d", date.day(),
+                                   date.month(), time.hour(), time.minute(), time.second());
+        cachedSecond = second;
+    }
+    char text[24];
+    const int n =
+        std::snprintf(text, sizeof text, "%.*s.%03d", prefixSize, prefix, int(now - second * 1000));
+    return QByteArray(text, n);
+}
+
+// Whether "://" occurs; memchr keeps this cheap for long messages.
+bool _hasSchemeSeparator(const QByteArray& text)
+{
+    const char* p = text.constData();
+    const char* const end = p + text.size();
+    while ((p = static_cast<const char*>(std::memchr(p, ':', size_t(end - p))))) {
+        if (end - p >= 3 && p[1] == '/' && p[2] == '/')
+            return true;
+        ++p;
+    }
+    return false;
+}
 }
 
 QString maskUrlPasswords(const QString& text)
@@ -80,35 +135,42 @@ void myMessageOutput(QtMsgType type, const QMessageLogContext& context, const QS
     Q_UNUSED(context)
     if (text.startsWith(QLatin1String("QMetaProperty::read")))
         return;
-    // The log is mailed to support: no URL password may reach it, whoever logged the URL.
-    const QString safe = maskUrlPasswords(text);
-    QString line;
+    QLatin1String level;
     switch (type) {
     case QtDebugMsg:
-        line = QStringLiteral(" Debug: %1").arg(safe);
+        level = QLatin1String(" Debug: ");
         break;
     case QtWarningMsg:
-        line = QStringLiteral(" Warning: %1").arg(safe);
+        level = QLatin1String(" Warning: ");
         break;
     case QtCriticalMsg:
-        line = QStringLiteral(" Critical: %1").arg(safe);
+        level = QLatin1String(" Critical: ");
         break;
     case QtFatalMsg:
-        line = QStringLiteral(" Fatal: %1").arg(safe);
+        level = QLatin1String(" Fatal: ");
         break;
     case QtInfoMsg:
-        line = QStringLiteral(" Info: %1").arg(safe);
+        level = QLatin1String(" Info: ");
         break;
     }
+    // The log is mailed to support: no URL password may reach it, whoever logged the URL.
+    QByteArray body;
+    if (level.size()) {
+        body = text.toUtf8();
+        if (_hasSchemeSeparator(body))
+            body = maskUrlPasswords(text).toUtf8();
+    }
+    body += '\n';
+
     QMutexLocker lock(&g_logMutex);
     if (!_log)
         return;
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM hh:mm:ss.zzz"));
-    QTextStream& out = _log->stream(0);
+    QByteArray head = _stamp();
+    head.append(level.data(), level.size());
+    _log->stream(0);
     // Writing to a closed file makes Qt complain on stderr for every line.
     if (!_log->isOpen())
         return;
-    out << stamp << line << '\n';
-    // A fatal message aborts right after the handler returns, so every line is flushed here.
-    out.flush();
+    // Flushed at once: a fatal message aborts right after the handler returns.
+    _log->write(head, body);
 }

@@ -16,6 +16,8 @@ public:
     // The stream to write to, switching to the next file first when `bytes` more would not fit.
     QTextStream& stream(quint64 bytes);
     QString nextFile();
+    // Appends one line, given as its head and body, and flushes it; call stream() first.
+    void write(const QByteArray& head, const QByteArray& body);
     QString fileName() const { return m_file.fileName(); }
     // False after a failed open: nothing should be written until the next switch.
     bool isOpen() const { return m_file.isOpen(); }

@@ -25,7 +25,8 @@ inline int port(const QString& fixture)
 
 // The password is set literally, as the supplier upload does.
 inline QUrl ftpUrl(const QString& fixture, const QString& path,
-                   const QString& password = ftpPassword, const QString& user = QStringLiteral("edi"))
+                   const QString& password = ftpPassword,
+                   const QString& user = QStringLiteral("edi"))
 {
     QUrl url;
     url.setScheme(QStringLiteral("ftp"));

@@ -54,13 +54,13 @@ void TestFileTransferFtp::downloadsExactBytes()
 {
     FileTransfer transfer;
     QSignalSpy finished(&transfer, &FileTransfer::finished);
-    transfer.appendTransfer(Peers::ftpUrl(m_peer, QStringLiteral("/Addresses/C123456.txt")), xferGet,
-                            QString());
+    transfer.appendTransfer(Peers::ftpUrl(m_peer, QStringLiteral("/Addresses/C123456.txt")),
+                            xferGet, QString());
     QVERIFY(Peers::waitFinished(transfer));
     QCOMPARE(transfer.error(), QString());
     QVERIFY(transfer.reply());
-    QCOMPARE(transfer.reply()->readAll(),
-             TestSupport::readFile(TestSupport::fixture(QStringLiteral("filetransfer/Addresses/C123456.txt"))));
+    const QString fixture = QStringLiteral("filetransfer/Addresses/C123456.txt");
+    QCOMPARE(transfer.reply()->readAll(), TestSupport::readFile(TestSupport::fixture(fixture)));
     QCOMPARE(finished.count(), 1);
 }
 
@@ -76,8 +76,8 @@ void TestFileTransferFtp::uploadsLocalFile()
                             local);
     QVERIFY(Peers::waitFinished(transfer));
     QCOMPARE(transfer.error(), QString());
-    QCOMPARE(TestSupport::readFile(Peers::dir(m_peer) + QStringLiteral("/root/Orders/Shutter_1.xml")),
-             content);
+    const QString remote = Peers::dir(m_peer) + QStringLiteral("/root/Orders/Shutter_1.xml");
+    QCOMPARE(TestSupport::readFile(remote), content);
 }
 
 void TestFileTransferFtp::reportsFailures_data()
@@ -130,12 +130,14 @@ void TestFileTransferFtp::logsNoPassword()
     const QString log = logText();
     QVERIFY(log.contains(QLatin1String(" Warning: File transfer Failed: ")));
     QVERIFY(log.contains(QLatin1String(" Warning: file authenticationRequired")));
-    QVERIFY(log.contains(QLatin1String(" Warning: File transfer Error AuthenticationRequiredError")));
+    QVERIFY(log.contains(
+        QLatin1String(" Warning: File transfer Error AuthenticationRequiredError")));
     QVERIFY(log.contains(QLatin1String(" Info: file transfer complete")));
     QVERIFY(log.contains(QLatin1String(" Info: Start transfer 2 \"C123456.txt\"")));
     const QString port = QString::number(Peers::port(m_peer));
-    QVERIFY(log.contains(QStringLiteral(" Info: transferring ftp://edi:xxx@127.0.0.1:%1/Orders/Shutter_1.xml")
-                             .arg(port)));
+    QVERIFY(log.contains(
+        QStringLiteral(" Info: transferring ftp://edi:xxx@127.0.0.1:%1/Orders/Shutter_1.xml")
+            .arg(port)));
     QVERIFY(log.contains(
         QStringLiteral(" Info: transferring ftp://127.0.0.1:%1/Addresses/C123456.txt").arg(port)));
     const QStringList lines = log.split(QLatin1Char('\n'));

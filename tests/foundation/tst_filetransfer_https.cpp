@@ -34,7 +34,8 @@ void TestFileTransferHttps::initTestCase()
     m_original = QSslConfiguration::defaultConfiguration();
     m_local = Utils::appDataFolder + QStringLiteral("/tmp/Shutter_1.xml");
     // Bytes that form encoding would change if anything re-encoded the body.
-    m_content = QByteArray("<?xml version=\"1.0\"?>\n<a b=\"1&amp;2\">x=y&z=%41 +</a>\n\xc3\xa9\r\n");
+    m_content =
+        QByteArray("<?xml version=\"1.0\"?>\n<a b=\"1&amp;2\">x=y&z=%41 +</a>\n\xc3\xa9\r\n");
     QVERIFY(TestSupport::writeFile(m_local, m_content));
 }
 
@@ -66,7 +67,8 @@ QStringList TestFileTransferHttps::posts() const
 
 void TestFileTransferHttps::postsFileToTrustedServer()
 {
-    const auto ca = QSslCertificate::fromPath(Peers::dir(QStringLiteral("https")) + QStringLiteral("/ca.pem"));
+    const QString peer = Peers::dir(QStringLiteral("https"));
+    const auto ca = QSslCertificate::fromPath(peer + QStringLiteral("/ca.pem"));
     QCOMPARE(ca.size(), 1);
     QSslConfiguration trusting = m_original;
     trusting.addCaCertificates(ca);
@@ -81,14 +83,17 @@ void TestFileTransferHttps::postsFileToTrustedServer()
 
     const QStringList after = posts();
     QCOMPARE(after.size(), before.size() + 1);
-    const QString base = Peers::dir(QStringLiteral("https")) + QStringLiteral("/posts/") + after.last().chopped(5);
+    const QString base = peer + QStringLiteral("/posts/") + after.last().chopped(5);
     QCOMPARE(TestSupport::readFile(base + QStringLiteral(".body")), m_content);
-    const QString headers = QString::fromUtf8(TestSupport::readFile(base + QStringLiteral(".headers")));
-    QVERIFY2(headers.startsWith(QLatin1String("POST /Orders/Shutter_1.xml\n")), qPrintable(headers));
+    const QString headers =
+        QString::fromUtf8(TestSupport::readFile(base + QStringLiteral(".headers")));
+    QVERIFY2(headers.startsWith(QLatin1String("POST /Orders/Shutter_1.xml\n")),
+             qPrintable(headers));
     QVERIFY2(headers.contains(QLatin1String("Content-Type: application/x-www-form-urlencoded\n")),
              qPrintable(headers));
     for (const QString& m : messages.messages())
-        QVERIFY2(!m.contains(QLatin1String("content-type missing"), Qt::CaseInsensitive), qPrintable(m));
+        QVERIFY2(!m.contains(QLatin1String("content-type missing"), Qt::CaseInsensitive),
+                 qPrintable(m));
 }
 
 void TestFileTransferHttps::refusesUntrustedServer()

@@ -35,14 +35,16 @@ void TestFileTransferQueue::initTestCase()
 
 int TestFileTransferQueue::connections() const
 {
-    return TestSupport::readFile(Peers::dir(m_peer) + QStringLiteral("/connections.log")).count('\n');
+    const QString log = Peers::dir(m_peer) + QStringLiteral("/connections.log");
+    return TestSupport::readFile(log).count('\n');
 }
 
 QStringList TestFileTransferQueue::startLines(const TestSupport::MessageCapture& messages) const
 {
     QStringList lines;
     for (const QString& m : messages.messages()) {
-        if (m.startsWith(QLatin1String("Start transfer")) || m == QLatin1String("file transfer complete"))
+        if (m.startsWith(QLatin1String("Start transfer"))
+            || m == QLatin1String("file transfer complete"))
             lines.append(m);
     }
     return lines;

@@ -43,10 +43,10 @@ void TestFileTransferTimeout::abortsSilentPeerOnly()
             loop.quit();
     });
     clock.start();
-    silent.appendTransfer(Peers::ftpUrl(QStringLiteral("stall"), QStringLiteral("/Addresses/C1.txt")),
+    silent.appendTransfer(Peers::ftpUrl(QStringLiteral("stall"), QStringLiteral("/C1.txt")),
                           xferGet, QString());
-    slow.appendTransfer(Peers::ftpUrl(QStringLiteral("ftp_slow"), QStringLiteral("/big.bin")), xferGet,
-                        QString());
+    slow.appendTransfer(Peers::ftpUrl(QStringLiteral("ftp_slow"), QStringLiteral("/big.bin")),
+                        xferGet, QString());
     QTimer::singleShot(90000, &loop, &QEventLoop::quit);
     loop.exec();
     QTest::qWait(500); // a second finished() would show here
@@ -54,14 +54,16 @@ void TestFileTransferTimeout::abortsSilentPeerOnly()
     QCOMPARE(silentFinished.count(), 1);
     QCOMPARE(silent.error(), QStringLiteral("Transfer Timed Out"));
     QVERIFY2(silentAt >= FileTransfer::inactivityTimeout, qPrintable(QString::number(silentAt)));
-    QVERIFY2(silentAt < FileTransfer::inactivityTimeout + 5000, qPrintable(QString::number(silentAt)));
+    QVERIFY2(silentAt < FileTransfer::inactivityTimeout + 5000,
+             qPrintable(QString::number(silentAt)));
     QCOMPARE(silentErrorAtFinish, QStringLiteral("Transfer Timed Out"));
     QVERIFY(messages.contains(QStringLiteral("file timeout")));
 
     QCOMPARE(slowFinished.count(), 1);
     QCOMPARE(slow.error(), QString());
     QVERIFY2(slowAt > FileTransfer::inactivityTimeout, qPrintable(QString::number(slowAt)));
-    QCOMPARE(slowData, TestSupport::readFile(Peers::dir(QStringLiteral("ftp_slow")) + QStringLiteral("/root/big.bin")));
+    const QString remote = Peers::dir(QStringLiteral("ftp_slow")) + QStringLiteral("/root/big.bin");
+    QCOMPARE(slowData, TestSupport::readFile(remote));
     QCOMPARE(slowData.size(), 20 * 1024);
 }
 

@@ -16,8 +16,8 @@
 #include <unistd.h>
 
 namespace {
-const QRegularExpression lineFormat(
-    QStringLiteral("^\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} (Debug|Info|Warning|Critical|Fatal): "));
+const QRegularExpression lineFormat(QStringLiteral(
+    "^\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} (Debug|Info|Warning|Critical|Fatal): "));
 
 // Sends the process's stderr to a file while it lives.
 class StderrCapture
@@ -171,8 +171,10 @@ void TestLogHandler::masksUrlPasswords_data()
     QTest::newRow("encoded password") << "ftp://u:s3cr%40t@h/x" << "ftp://u:xxx@h/x";
     QTest::newRow("raw @ in password") << "get ftp://edi:p@ss%w:rd@127.0.0.1:21/a.txt now"
                                        << "get ftp://edi:xxx@127.0.0.1:21/a.txt now";
-    QTest::newRow("two urls") << "https://a:b@c/ and ftp://d:e@f" << "https://a:xxx@c/ and ftp://d:xxx@f";
-    QTest::newRow("quoted by QDebug") << "QUrl(\"ftp://u:pw@h:2121/x\")" << "QUrl(\"ftp://u:xxx@h:2121/x\")";
+    QTest::newRow("two urls") << "https://a:b@c/ and ftp://d:e@f"
+                              << "https://a:xxx@c/ and ftp://d:xxx@f";
+    QTest::newRow("quoted by QDebug") << "QUrl(\"ftp://u:pw@h:2121/x\")"
+                                      << "QUrl(\"ftp://u:xxx@h:2121/x\")";
     QTest::newRow("user only") << "ftp://edi@h/x" << "ftp://edi@h/x";
     QTest::newRow("port, no user") << "http://h:8080/a@b" << "http://h:8080/a@b";
     QTest::newRow("mail address") << "mail a:b@example.com" << "mail a:b@example.com";

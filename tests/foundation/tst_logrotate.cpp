@@ -83,6 +83,13 @@ void TestLogRotate::restartAppendsToStoredFile()
     fill(log, 20);
     QCOMPARE(QFileInfo(path(2)).size(), 30);
     QCOMPARE(QFileInfo(path(1)).size(), 1030);
+
+    // A file already over the limit at start-up switches before the first message.
+    QVERIFY(TestSupport::writeFile(path(2), QByteArray(1100, 'y')));
+    LogRotate full(1024, m_folder, QStringLiteral("diag"), 2);
+    fill(full, 5);
+    QCOMPARE(full.fileName(), path(1));
+    QCOMPARE(QFileInfo(path(1)).size(), 5);
 }
 
 void TestLogRotate::writesUtf8AfterSwitch()

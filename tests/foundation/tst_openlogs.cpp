@@ -38,8 +38,9 @@ void TestOpenLogs::buildsFinderScript_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("script");
-    QTest::newRow("plain") << "/Users/a/Library/Vlo/logs"
-                           << R"(tell application "Finder" to reveal POSIX file "/Users/a/Library/Vlo/logs")";
+    QTest::newRow("plain")
+        << "/Users/a/Vlo/logs"
+        << R"(tell application "Finder" to reveal POSIX file "/Users/a/Vlo/logs")";
     QTest::newRow("quote and backslash")
         << R"(/Users/a "b"\c/logs)"
         << R"(tell application "Finder" to reveal POSIX file "/Users/a \"b\"\\c/logs")";

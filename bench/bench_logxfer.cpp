@@ -1,0 +1,262 @@
+// Times the log handler and the file transfer client against plain floors measured in the same
+// run. Smoke run by default (1/100 of the sizes, no target check); VLO_BENCH_FULL=1 runs the
+// full sizes and fails when one is over its target multiple of the floor.
+#include "foundation/filetransfer.h"
+#include "foundation/logrotate.h"
+#include "foundation/utils.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <limits>
+
+namespace {
+bool g_full = false;
+int g_failures = 0;
+
+qint64 scaled(qint64 n)
+{
+    return g_full ? n : std::max<qint64>(1, n / 100);
+}
+
+qint64 timeIt(const std::function<void()>& work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return std::max<qint64>(t.nsecsElapsed(), 1);
+}
+
+void report(const char* name, qint64 measured, qint64 floor, double target)
+{
+    const double ratio = double(measured) / double(floor);
+    std::printf("%-40s %10.3f ms  floor %10.3f ms  ratio %5.2f  target %.1f\n", name,
+                measured / 1e6, floor / 1e6, ratio, target);
+    if (g_full && ratio > target) {
+        std::printf("  OVER TARGET\n");
+        ++g_failures;
+    }
+}
+
+void reportMemory(const char* name, qint64 grown, qint64 size, double target)
+{
+    const double ratio = double(grown) / double(size);
+    std::printf("%-40s %10.1f MB  file %7.1f MB  ratio %5.2f  target %.1f\n", name, grown / 1e6,
+                size / 1e6, ratio, target);
+    if (g_full && ratio > target) {
+        std::printf("  OVER TARGET\n");
+        ++g_failures;
+    }
+}
+
+// Resident size and its peak since the last reset, in bytes (Linux).
+qint64 statusKb(const char* key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// Peak memory the work added on top of what was resident before it.
+qint64 memoryOf(const std::function<void()>& work)
+{
+    resetPeak();
+    const qint64 before = statusKb("VmRSS:");
+    work();
+    return std::max<qint64>(statusKb("VmHWM:") - before, 0);
+}
+
+// The fastest of three timed runs and the largest memory growth among them.
+void bestOfThree(const std::function<void()>& work, qint64& time, qint64& memory)
+{
+    time = std::numeric_limits<qint64>::max();
+    memory = 0;
+    for (int round = 0; round < 3; ++round) {
+        qint64 t = 0;
+        memory = std::max(memory, memoryOf([&] { t = timeIt(work); }));
+        time = std::min(time, t);
+    }
+}
+
+void waitFor(QNetworkReply* reply)
+{
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+}
+
+void waitFor(FileTransfer& transfer)
+{
+    QEventLoop loop;
+    QObject::connect(&transfer, &FileTransfer::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    g_full = qEnvironmentVariableIntValue("VLO_BENCH_FULL") == 1;
+    QCoreApplication::setOrganizationName(QStringLiteral("Vesk"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vlo"));
+    Utils::init();
+    const QString root = QDir::homePath() + QStringLiteral("/bench");
+    QDir().mkpath(root);
+
+    {
+        const qint64 n = scaled(200000);
+        const QString text(100, QLatin1Char('m'));
+        const QByteArray bytes = text.toUtf8() + '\n';
+        QDir().mkpath(root + QStringLiteral("/logs"));
+        _log = new LogRotate(102400, root + QStringLiteral("/logs"), QStringLiteral("diag"), 2);
+        const QtMessageHandler previous = qInstallMessageHandler(myMessageOutput);
+        const QMessageLogContext context;
+        // Best of three, interleaved, so that a busy machine hurts both sides alike.
+        qint64 floor = std::numeric_limits<qint64>::max();
+        qint64 measured = floor;
+        for (int round = 0; round < 3; ++round) {
+            floor = std::min(floor, timeIt([&] {
+                QFile f(root + QStringLiteral("/plain.txt"));
+                f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+                for (qint64 i = 0; i < n; ++i) {
+                    f.write(bytes);
+                    f.flush();
+                }
+            }));
+            measured = std::min(measured, timeIt([&] {
+                for (qint64 i = 0; i < n; ++i)
+                    qt_message_output(QtInfoMsg, context, text);
+            }));
+        }
+        report("log lines through the handler", measured, floor, 3.0);
+
+        const QString big(int(scaled(1024 * 1024)), QLatin1Char('b'));
+        const QByteArray bigBytes = big.toUtf8();
+        // Best of five, so that neither side pays for first-touch page faults.
+        QFile f(root + QStringLiteral("/big.txt"));
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        qint64 bigFloor = std::numeric_limits<qint64>::max();
+        qint64 bigMeasured = bigFloor;
+        for (int round = 0; round < 5; ++round) {
+            bigFloor = std::min(bigFloor, timeIt([&] {
+                f.write(bigBytes);
+                f.flush();
+            }));
+            // The switch that the previous large message made due happens here, not timed.
+            qt_message_output(QtInfoMsg, context, QStringLiteral("next"));
+            bigMeasured = std::min(bigMeasured,
+                                   timeIt([&] { qt_message_output(QtInfoMsg, context, big); }));
+        }
+        qInstallMessageHandler(previous);
+        delete _log;
+        _log = nullptr;
+        report("one large log message", bigMeasured, bigFloor, 2.0);
+    }
+
+    const QString peer = qEnvironmentVariable("VLO_PEERS") + QStringLiteral("/bench_ftp");
+    QFile portFile(peer + QStringLiteral("/port"));
+    if (!portFile.open(QIODevice::ReadOnly)) {
+        std::printf("no FTP peer: transfers not timed\n");
+        return g_failures ? 1 : 0;
+    }
+    QUrl base;
+    base.setScheme(QStringLiteral("ftp"));
+    base.setHost(QStringLiteral("127.0.0.1"));
+    base.setPort(portFile.readAll().trimmed().toInt());
+    base.setUserName(QStringLiteral("edi"));
+    base.setPassword(QStringLiteral("p@ss%w:rd/x"), QUrl::DecodedMode);
+
+    const qint64 size = scaled(20 * 1024 * 1024);
+    const QString local = root + QStringLiteral("/upload.bin");
+    {
+        QFile f(local);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        QByteArray block(1024 * 1024, 'u');
+        for (qint64 left = size; left > 0; left -= block.size())
+            f.write(block.constData(), std::min<qint64>(left, block.size()));
+    }
+    QUrl putUrl = base;
+    putUrl.setPath(QStringLiteral("/Orders/bench.bin"));
+    QUrl plainUrl = base;
+    plainUrl.setPath(QStringLiteral("/Orders/plain.bin"));
+
+    // Uploads first, so the downloads have the file to fetch.
+    QNetworkAccessManager bare;
+    qint64 putFloor = 0;
+    qint64 putFloorMemory = 0;
+    bestOfThree(
+        [&] {
+            QFile f(local);
+            f.open(QIODevice::ReadOnly);
+            QNetworkReply* reply = bare.put(QNetworkRequest(plainUrl), &f);
+            waitFor(reply);
+            delete reply;
+        },
+        putFloor, putFloorMemory);
+    qint64 putMeasured = 0;
+    qint64 putMemory = 0;
+    bestOfThree(
+        [&] {
+            FileTransfer transfer;
+            transfer.appendTransfer(putUrl, xferPut, local);
+            waitFor(transfer);
+            if (!transfer.error().isEmpty())
+                std::printf("  PUT failed: %s\n", qPrintable(transfer.error()));
+        },
+        putMeasured, putMemory);
+    report("FTP PUT through FileTransfer", putMeasured, putFloor, 1.5);
+    reportMemory("  peak memory growth", putMemory, size, 3.0);
+    std::printf("  (bare manager grew %.1f MB)\n", putFloorMemory / 1e6);
+
+    qint64 getFloor = 0;
+    qint64 getFloorMemory = 0;
+    bestOfThree(
+        [&] {
+            QNetworkAccessManager fresh;
+            QNetworkReply* reply = fresh.get(QNetworkRequest(plainUrl));
+            waitFor(reply);
+            const QByteArray data = reply->readAll();
+            delete reply;
+            if (data.size() != size)
+                std::printf("  bare GET got %d bytes\n", data.size());
+        },
+        getFloor, getFloorMemory);
+    qint64 getMeasured = 0;
+    qint64 getMemory = 0;
+    bestOfThree(
+        [&] {
+            FileTransfer transfer;
+            transfer.appendTransfer(putUrl, xferGet, QString());
+            waitFor(transfer);
+            const QByteArray data = transfer.reply() ? transfer.reply()->readAll() : QByteArray();
+            if (data.size() != size)
+                std::printf("  GET got %d bytes: %s\n", data.size(), qPrintable(transfer.error()));
+        },
+        getMeasured, getMemory);
+    report("FTP GET through FileTransfer", getMeasured, getFloor, 1.5);
+    reportMemory("  peak memory growth", getMemory, size, 3.0);
+    std::printf("  (bare manager grew %.1f MB)\n", getFloorMemory / 1e6);
+    return g_failures ? 1 : 0;
+}
