@@ -42,6 +42,9 @@ private slots:
     void leavingCaptureStoresTheItem();
     void screensFollowTheirStates();
     void postingDisablesTheToolBar();
+    void sendOrdersOpensTheSavedOrders();
+    void registrationCloseEndsTheProgram();
+    void bluetoothDialogUnloadsWhenClosed();
 };
 
 void TestMainStates::firstScreen_data()
@@ -196,6 +199,56 @@ void TestMainStates::postingDisablesTheToolBar()
     QVERIFY(!h.read("settingsButton", "enabled").toBool());
     QMetaObject::invokeMethod(saved, "endPosting");
     QVERIFY(h.read("settingsButton", "enabled").toBool());
+}
+
+void TestMainStates::sendOrdersOpensTheSavedOrders()
+{
+    MainWindowHarness h;
+    Utils::settings->setValue(QStringLiteral("regem_s"), QStringLiteral("a@b.example"));
+    Utils::iniSettings->setValue(QStringLiteral("rms_sl"), QStringList{"Lounge"});
+    QVERIFY(h.load());
+    h.setState(QStringLiteral("Complete"));
+    QVERIFY(h.read("completeLoader", "active").toBool());
+    h.callMain("sendOrders");
+    QCOMPARE(h.state(), QStringLiteral("SavedOrders"));
+    QVERIFY(!h.read("completeLoader", "active").toBool());
+    QVERIFY(!h.read("applicationWindow", "postNow").toBool());
+    QVERIFY(h.read("homeButton", "selected").toBool());
+}
+
+void TestMainStates::registrationCloseEndsTheProgram()
+{
+    MainWindowHarness h;
+    QVERIFY(h.load());
+    QCOMPARE(h.state(), QStringLiteral("RegisterState"));
+    QObject* screen = h.find("registerLoader")->property("item").value<QObject*>();
+    QVERIFY(screen);
+    QMetaObject::invokeMethod(screen, "exitapp");
+    QVERIFY(h.read("applicationWindow", "closeApp").toBool());
+    QVERIFY(recordedCalls().contains(QStringLiteral("quit")));
+}
+
+void TestMainStates::bluetoothDialogUnloadsWhenClosed()
+{
+    qputenv("VLO_FORM_FACTOR", "touch");
+    MainWindowHarness h;
+    Utils::settings->setValue(QStringLiteral("regem_s"), QStringLiteral("a@b.example"));
+    Utils::iniSettings->setValue(QStringLiteral("rms_sl"), QStringList{"Lounge"});
+    const bool loaded = h.load();
+    qunsetenv("VLO_FORM_FACTOR");
+    QVERIFY(loaded);
+    QObject* button = h.find(QStringLiteral("bluetoothButton"));
+    QVERIFY(button);
+    QMetaObject::invokeMethod(button, "clicked");
+    QObject* dialog = h.find("btLoader")->property("item").value<QObject*>();
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    QMetaObject::invokeMethod(dialog, "close");
+    QTRY_VERIFY(!h.read("btLoader", "active").toBool());
+
+    // The settings screen leaves the measuring device alone.
+    h.setState(QStringLiteral("SettingStateVLO"));
+    QVERIFY(!button->property("enabled").toBool());
 }
 
 int main(int argc, char* argv[])
