@@ -1,5 +1,7 @@
 #include "admin/businessitem.h"
 
+#include "order/propertyupdate.h"
+
 BusinessItem::BusinessItem(const QString& ID, const QString& deliveryName, const QString& name,
                            const QString& address, const QString& postcode,
                            const QString& countryID, const QString& locationID, QObject* parent)
@@ -20,20 +22,10 @@ QString BusinessItem::record() const
         .arg(m_deliveryName, m_name, m_address, m_postcode, m_countryID, m_locationID);
 }
 
-#define VLO_TEXT_SETTER(fn, member, signal)                                                        \
-    bool BusinessItem::fn(const QString& v)                                                        \
-    {                                                                                              \
-        if (member == v)                                                                           \
-            return false;                                                                          \
-        member = v;                                                                                \
-        emit signal(member);                                                                       \
-        return true;                                                                               \
-    }
-
-VLO_TEXT_SETTER(set_manDeliveryName, m_manDeliveryName, manDeliveryNameChanged)
-VLO_TEXT_SETTER(assign_deliveryName, m_deliveryName, deliveryNameChanged)
-VLO_TEXT_SETTER(assign_name, m_name, nameChanged)
-VLO_TEXT_SETTER(assign_address, m_address, addressChanged)
-VLO_TEXT_SETTER(assign_postcode, m_postcode, postcodeChanged)
-VLO_TEXT_SETTER(assign_countryID, m_countryID, countryIDChanged)
-VLO_TEXT_SETTER(assign_locationID, m_locationID, locationIDChanged)
+VLO_DEFINE_SETTER(BusinessItem, set_manDeliveryName, manDeliveryName, const QString&)
+VLO_DEFINE_SETTER(BusinessItem, assign_deliveryName, deliveryName, const QString&)
+VLO_DEFINE_SETTER(BusinessItem, assign_name, name, const QString&)
+VLO_DEFINE_SETTER(BusinessItem, assign_address, address, const QString&)
+VLO_DEFINE_SETTER(BusinessItem, assign_postcode, postcode, const QString&)
+VLO_DEFINE_SETTER(BusinessItem, assign_countryID, countryID, const QString&)
+VLO_DEFINE_SETTER(BusinessItem, assign_locationID, locationID, const QString&)

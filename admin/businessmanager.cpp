@@ -6,6 +6,7 @@
 #include "foundation/globals.h"
 #include "foundation/qqmlobjectlistmodel.h"
 #include "foundation/utils.h"
+#include "order/propertyupdate.h"
 
 #include <QDebug>
 #include <QQmlContext>
@@ -149,20 +150,6 @@ void BusinessManager::fetchAccountAddresses(const QString& accountID)
     set_error(QStringLiteral("Failed to fetch address data: ") + CloudComms::notConnectedText());
 }
 
-bool BusinessManager::set_suppAccnt(const QString& suppAccnt)
-{
-    if (m_suppAccnt == suppAccnt)
-        return false;
-    m_suppAccnt = suppAccnt;
-    emit suppAccntChanged(m_suppAccnt);
-    return true;
-}
+VLO_DEFINE_SETTER(BusinessManager, set_suppAccnt, suppAccnt, const QString&)
 
-bool BusinessManager::set_error(const QString& error)
-{
-    if (m_error == error)
-        return false;
-    m_error = error;
-    emit errorChanged(m_error);
-    return true;
-}
+VLO_DEFINE_SETTER(BusinessManager, set_error, error, const QString&)

@@ -1,5 +1,7 @@
 #include "admin/staffitem.h"
 
+#include "order/propertyupdate.h"
+
 StaffItem::StaffItem(const QString& staffID, const QString& shortName, const QString& fullName,
                      const QString& accessCode, const QString& jday, QObject* parent)
     : QObject(parent),
@@ -11,17 +13,7 @@ StaffItem::StaffItem(const QString& staffID, const QString& shortName, const QSt
 {
 }
 
-#define VLO_TEXT_SETTER(fn, member, signal)                                                        \
-    bool StaffItem::fn(const QString& v)                                                           \
-    {                                                                                              \
-        if (member == v)                                                                           \
-            return false;                                                                          \
-        member = v;                                                                                \
-        emit signal(member);                                                                       \
-        return true;                                                                               \
-    }
-
-VLO_TEXT_SETTER(set_shortName, m_shortName, shortNameChanged)
-VLO_TEXT_SETTER(set_fullName, m_fullName, fullNameChanged)
-VLO_TEXT_SETTER(assign_accessCode, m_accessCode, accessCodeChanged)
-VLO_TEXT_SETTER(assign_jday, m_jday, jdayChanged)
+VLO_DEFINE_SETTER(StaffItem, set_shortName, shortName, const QString&)
+VLO_DEFINE_SETTER(StaffItem, set_fullName, fullName, const QString&)
+VLO_DEFINE_SETTER(StaffItem, assign_accessCode, accessCode, const QString&)
+VLO_DEFINE_SETTER(StaffItem, assign_jday, jday, const QString&)

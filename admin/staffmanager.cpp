@@ -5,6 +5,7 @@
 #include "foundation/globals.h"
 #include "foundation/qqmlobjectlistmodel.h"
 #include "foundation/utils.h"
+#include "order/propertyupdate.h"
 
 #include <QDebug>
 #include <QMap>
@@ -96,38 +97,10 @@ QString StaffManager::fullNameFromShortName(const QString& shortName) const
     return QString();
 }
 
-bool StaffManager::assign_staffList(const QStringList& list)
-{
-    if (m_staffList == list)
-        return false;
-    m_staffList = list;
-    emit staffListChanged(m_staffList);
-    return true;
-}
+VLO_DEFINE_SETTER(StaffManager, assign_staffList, staffList, const QStringList&)
 
-bool StaffManager::assign_staffIDList(const QStringList& list)
-{
-    if (m_staffIDList == list)
-        return false;
-    m_staffIDList = list;
-    emit staffIDListChanged(m_staffIDList);
-    return true;
-}
+VLO_DEFINE_SETTER(StaffManager, assign_staffIDList, staffIDList, const QStringList&)
 
-bool StaffManager::set_error(const QString& error)
-{
-    if (m_error == error)
-        return false;
-    m_error = error;
-    emit errorChanged(m_error);
-    return true;
-}
+VLO_DEFINE_SETTER(StaffManager, set_error, error, const QString&)
 
-bool StaffManager::set_allTeams(const QStringList& allTeams)
-{
-    if (m_allTeams == allTeams)
-        return false;
-    m_allTeams = allTeams;
-    emit allTeamsChanged(m_allTeams);
-    return true;
-}
+VLO_DEFINE_SETTER(StaffManager, set_allTeams, allTeams, const QStringList&)

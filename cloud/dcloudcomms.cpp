@@ -1,17 +1,11 @@
 #include "cloud/dcloudcomms.h"
 
 #include "cloud/cloudcomms.h"
+#include "order/propertyupdate.h"
 
 void DCloudComms::syncSettings()
 {
     assign_syncResult(CloudComms::notConnectedText());
 }
 
-bool DCloudComms::assign_syncResult(const QString& syncResult)
-{
-    if (m_syncResult == syncResult)
-        return false;
-    m_syncResult = syncResult;
-    emit syncResultChanged(m_syncResult);
-    return true;
-}
+VLO_DEFINE_SETTER(DCloudComms, assign_syncResult, syncResult, const QString&)
