@@ -21,6 +21,9 @@ if [[ $user -eq 0 ]]; then
     if [[ ! -d "$HOME" ]]; then
         mkdir -p "$HOME"
         cp -R tools/demo-home/. "$HOME/"
+        # The demo catalogue and configuration are the test fixture catalogue.
+        mkdir -p "$XDG_DATA_HOME/Vesk/Vlo"
+        cp -R tests/fixtures/catalogue/V3VeskData tests/fixtures/catalogue/VeskCfg "$XDG_DATA_HOME/Vesk/Vlo/"
     fi
     mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
     chmod 700 "$XDG_RUNTIME_DIR"
