@@ -155,7 +155,41 @@ public:
 
     // ---- Pricing: catalogue, options, validation (pricing/) ----
     Q_INVOKABLE void populateModels();
+    QStringList populateModel(const QString& name);
+    // Measure types of a product: its own from prod.ini, and/or the standard ones.
+    void loadMeasureTypes(const QString& product);
+    Q_INVOKABLE void productSelected(int index);
+    Q_INVOKABLE void supplierSelected(int index);
+    Q_INVOKABLE void rangeSelected(int index);
+    Q_INVOKABLE void colourSelected(int index);
+    Q_INVOKABLE void addProductDbItem(QString itemName, QString itemType);
+    void loadSuppliers(QString product);
+    void loadRanges(QString supplier);
+    void loadColours(QString range);
+    void loadPriceBands(QString product);
+    static void initCBList(QStringList& list);
+    static QString topCBItem(ComboBoxModel& model);
+
     void loadOptions();
+    Q_INVOKABLE void optionSelected(QString optionGroup, QString optionName, int index);
+    Q_INVOKABLE void optionPriceEdited(QString optionGroup);
+    Q_INVOKABLE void addOption(QString optionGroup, QString optionDesc, bool isMulti);
+    Q_INVOKABLE QStringList optionControls(int index);
+    Q_INVOKABLE QString optionSelectedControl(int index);
+    Q_INVOKABLE QString supplierNotes();
+
+    Q_INVOKABLE void processOrderItem(bool force);
+    Q_INVOKABLE void processOrderItem() { processOrderItem(false); }
+
+    // A price as shown: two decimals, or empty text below 0.001.
+    static QString priceText(double price);
+
+private:
+    friend struct PricingTestAccess;
+    double _calcExtrasCost(const QString& optionGroup, const QString& optionName);
+
+public:
+    // ---- End of pricing ----
 
     // ---- Property readers ----
     QString custAddress() const { return m_custAddress; }

@@ -1,5 +1,28 @@
+// Item processing: every change of the current item ends here.
 #include "order/veskorder.h"
 
-void VeskOrder::populateModels() {}
+#include "order/veskorderitem.h"
 
-void VeskOrder::loadOptions() {}
+#include <QDebug>
+
+void VeskOrder::processOrderItem(bool force)
+{
+    VeskOrderItem* item = _currentOrderItem;
+    if (!item) {
+        qCritical() << "processOrderItem null _currentOrderItem";
+        return;
+    }
+    if (force)
+        m_changed = true;  // the flag alone; screens learn of it from the save
+    else if (!m_changed)
+        return;
+
+    item->m_warnings.clear();
+
+    item->m_warnings.removeDuplicates();
+
+    saveOrder(0);
+
+    assign_numWarns(int(item->m_warnings.size()));
+    assign_warning(item->m_warnings.join(QLatin1Char('\n')));
+}

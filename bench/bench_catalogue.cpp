@@ -1,0 +1,128 @@
+// Times the catalogue selection on a generated catalogue against bare table parsing in the same
+// run. Smoke run by default (small sizes, no target check); VLO_BENCH_FULL=1 runs the full sizes
+// and fails when an operation is slower than its target multiple of the floor.
+#include "foundation/csvparser.h"
+#include "foundation/utils.h"
+#include "order/veskorder.h"
+#include "order/veskorderitem.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+bool g_full = false;
+int g_failures = 0;
+
+// Best of a few passes, so a single scheduling hiccup does not decide the ratio.
+qint64 best(const std::function<void()>& work, const std::function<void()>& setup = {},
+            const std::function<void()>& teardown = {})
+{
+    qint64 result = -1;
+    for (int pass = 0; pass < (g_full ? 5 : 1); ++pass) {
+        if (setup)
+            setup();
+        QElapsedTimer t;
+        t.start();
+        work();
+        const qint64 ns = std::max<qint64>(t.nsecsElapsed(), 1);
+        if (teardown)
+            teardown();
+        result = result < 0 ? ns : std::min(result, ns);
+    }
+    return result;
+}
+
+void report(const char* name, qint64 measured, qint64 floor, double target)
+{
+    const double ratio = double(measured) / double(floor);
+    std::printf("%-40s %10.3f ms  floor %10.3f ms  ratio %5.2f  target %.1f\n", name,
+                measured / 1e6, floor / 1e6, ratio, target);
+    if (g_full && ratio > target) {
+        std::printf("  OVER TARGET\n");
+        ++g_failures;
+    }
+}
+
+void write(const QString& path, const QByteArray& text)
+{
+    QDir().mkpath(path.left(path.lastIndexOf('/')));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(text);
+}
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    g_full = qEnvironmentVariableIntValue("VLO_BENCH_FULL") == 1;
+    QCoreApplication::setOrganizationName(QStringLiteral("Vesk"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vlo"));
+    Utils::init();
+    const QString product = QStringLiteral("Bench Product");
+    const QString dir = Utils::productFolder + QLatin1Char('/') + product;
+
+    const int ranges = g_full ? 500 : 5;
+    const int colours = 10;
+    QByteArray table = "Range,Colour,Band,Max Width,Min Width,Max Drop,Type Code,Fabric Code\n";
+    for (int r = 0; r < ranges; ++r)
+        for (int c = 0; c < colours; ++c)
+            table += QStringLiteral("Range %1,Colour %2,A,1800,200,3000,T%1,F%2\n")
+                         .arg(r)
+                         .arg(c)
+                         .toUtf8();
+    write(dir + QStringLiteral("/Ranges/Big.csv"), table);
+
+    const int groups = g_full ? 30 : 3;
+    const int options = 20;
+    QByteArray info = "Group,Multiple,Required,Notes\n";
+    for (int g = 0; g < groups; ++g) {
+        info += QStringLiteral("Group %1,No,%2,Notes %1\n").arg(g).arg(g % 2 ? "Yes" : "No").toUtf8();
+        QByteArray t = "Extra,Code,Pricing A,Cost A,Pricing B,Cost B\n";
+        for (int o = 0; o < options; ++o)
+            t += QStringLiteral("Option %1,%2C%1,Fixed,%1,,\n").arg(o).arg(o == 0 ? "+" : "").toUtf8();
+        write(dir + QStringLiteral("/Extras/Group %1.csv").arg(g), t);
+    }
+    write(dir + QStringLiteral("/Extras/_info.csv"), info);
+
+    VeskOrder order;
+    {
+        auto* item = new VeskOrderItem(&order);
+        item->set_bl_product(product);
+        item->set_bl_range(QStringLiteral("Range %1").arg(ranges / 2));
+        order.setCurrentOrderItem(item);
+        const QString path = dir + QStringLiteral("/Ranges/Big");
+        const qint64 floor = best([&] { csvParser parsed(path); });
+        const qint64 measured = best([&] {
+            order.loadRanges(QStringLiteral("Big"));
+            order.loadColours(item->bl_range());
+        });
+        report("loadRanges + loadColours", measured, floor, 2.0);
+    }
+    {
+        const QString extras = dir + QStringLiteral("/Extras/");
+        const qint64 floor = best([&] {
+            csvParser i(extras + QStringLiteral("_info"));
+            for (int g = 0; g < groups; ++g)
+                csvParser t(extras + QStringLiteral("Group %1").arg(g));
+        });
+        VeskOrderItem* item = nullptr;
+        const qint64 measured = best([&] { order.loadOptions(); },
+                                     [&] {
+                                         item = new VeskOrderItem(&order);
+                                         item->set_bl_product(product);
+                                         order.setCurrentOrderItem(item);
+                                     },
+                                     [&] {
+                                         order.setCurrentOrderItem(nullptr);
+                                         delete item;
+                                     });
+        report("loadOptions of a new item", measured, floor, 1.5);
+    }
+    return g_failures == 0 ? 0 : 1;
+}
