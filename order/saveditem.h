@@ -1,11 +1,72 @@
 #pragma once
 
+#include <QDateTime>
+#include <QLocale>
 #include <QObject>
+#include <QString>
 
-// One row of a saved-order list.
+class QJsonObject;
+
+// One row of a saved-order list: a read-only summary of one order file, fixed when it is made.
 class SavedItem : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(QString orderID READ orderID CONSTANT)
+    Q_PROPERTY(QString manOrderID READ manOrderID CONSTANT)
+    Q_PROPERTY(QString appTime READ appTime CONSTANT)
+    Q_PROPERTY(bool fitting READ fitting CONSTANT)
+    Q_PROPERTY(QString custAddr READ custAddr CONSTANT)
+    Q_PROPERTY(bool confirmed READ confirmed CONSTANT)
+    Q_PROPERTY(QString xfrom READ xfrom CONSTANT)
+    Q_PROPERTY(int orderState READ orderState CONSTANT)
+    Q_PROPERTY(QDateTime sortDate READ sortDate CONSTANT)
+    Q_PROPERTY(QString sortDate_s READ sortDate_s CONSTANT)
+    Q_PROPERTY(QString supplierRcpt READ supplierRcpt CONSTANT)
+    Q_PROPERTY(bool pif READ pif CONSTANT)
 public:
-    explicit SavedItem(QObject* parent = nullptr) : QObject(parent) {}
+    explicit SavedItem(QObject* parent = nullptr);
+    // A row of the order file `json` named `orderID`, read from a folder of state `orderState`;
+    // `modified` is the file's last modification time, the sort date of orders without
+    // an appointment.
+    SavedItem(const QString& orderID, const QJsonObject& json, int orderState,
+              const QDateTime& modified, QObject* parent = nullptr);
+
+    QString orderID() const { return m_orderID; }
+    QString manOrderID() const { return m_manOrderID; }
+    QString appTime() const { return m_appTime; }
+    bool fitting() const { return m_fitting; }
+    QString custAddr() const { return m_custAddr; }
+    bool confirmed() const { return m_confirmed; }
+    QString xfrom() const { return m_xfrom; }
+    int orderState() const { return m_orderState; }
+    QDateTime sortDate() const { return m_sortDate; }
+    QString sortDate_s() const { return m_sortDate_s; }
+    QString supplierRcpt() const { return m_supplierRcpt; }
+    bool pif() const { return m_pif; }
+
+    // Day names and times of the lists are British English whatever the system's locale, so
+    // the screen's "today" heading matches the rows' sortDate_s.
+    static QLocale listLocale() { return QLocale(QLocale::English, QLocale::UnitedKingdom); }
+
+    // Held for the search and the sent filter only.
+    QString custPhone() const { return m_custPhone; }
+    QString custEmail() const { return m_custEmail; }
+    QString xto() const { return m_xto; }
+
+private:
+    QString m_orderID;
+    QString m_manOrderID;
+    QString m_appTime;
+    bool m_fitting = false;
+    QString m_custAddr;
+    bool m_confirmed = false;
+    QString m_xfrom;
+    int m_orderState = 0;
+    QDateTime m_sortDate;
+    QString m_sortDate_s;
+    QString m_supplierRcpt;
+    bool m_pif = false;
+    QString m_custPhone;
+    QString m_custEmail;
+    QString m_xto;
 };

@@ -1,0 +1,38 @@
+#include "order/saveditem.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+
+SavedItem::SavedItem(QObject* parent) : QObject(parent) {}
+
+SavedItem::SavedItem(const QString& orderID, const QJsonObject& json, int orderState,
+                     const QDateTime& modified, QObject* parent)
+    : QObject(parent),
+      m_orderID(orderID),
+      m_manOrderID(json.value(QLatin1String("manOrderID")).toString()),
+      m_fitting(json.value(QLatin1String("apType")).toString().toLower()
+                == QLatin1String("fitting")),
+      m_custAddr(json.value(QLatin1String("custAddr"))
+                     .toString()
+                     .replace(QLatin1Char('\n'), QLatin1Char(','))),
+      m_confirmed(json.value(QLatin1String("confirm")).toBool()),
+      m_xfrom(json.value(QLatin1String("xfrom")).toString()),
+      m_orderState(orderState),
+      m_supplierRcpt(json.value(QLatin1String("supplierRcpt")).toString()),
+      m_pif(json.value(QLatin1String("props")).toObject().value(QLatin1String("pif")).toBool()),
+      m_custEmail(json.value(QLatin1String("custEmail")).toString()),
+      m_xto(json.value(QLatin1String("xto")).toString())
+{
+    m_custPhone = json.value(QLatin1String("custPhone")).toString().remove(QLatin1Char(' '));
+
+    const QLocale locale = listLocale();
+    const QDateTime appointment =
+        QDateTime::fromString(json.value(QLatin1String("apmnt")).toString(), Qt::ISODateWithMs);
+    if (appointment.isValid()) {
+        m_sortDate = appointment;
+        m_appTime = locale.toString(appointment, QStringLiteral("h:mm a"));
+    } else {
+        m_sortDate = modified;
+    }
+    m_sortDate_s = locale.toString(m_sortDate, QStringLiteral("ddd d MMM"));
+}
