@@ -181,12 +181,26 @@ public:
     Q_INVOKABLE void processOrderItem(bool force);
     Q_INVOKABLE void processOrderItem() { processOrderItem(false); }
 
+    // Panels of the current item into the panel list (pricing/panelinfo.h).
+    void calcPanelWidths(const QString& config);
+    // A typed price or expression; empty text returns the item to its table price.
+    Q_INVOKABLE void manualBlindPrice(QString manPrice);
+    Q_INVOKABLE void fixPrices();
+
     // A price as shown: two decimals, or empty text below 0.001.
     static QString priceText(double price);
 
 private:
     friend struct PricingTestAccess;
     double _calcExtrasCost(const QString& optionGroup, const QString& optionName);
+    QString _priceBand() const;
+    void _processRangeProperties();
+    void _calcBindCost();
+    double _priceFromCsv(const QString& path, int width, int drop, QMap<QString, QVariant>& calcMap,
+                         double* rate, QString* group);
+    bool getPriceCalValues(const QString& path, QMap<QString, QVariant>& calcMap, QString* group);
+    double _applyMarkup(double price, const QString& path, QMap<QString, QVariant>& calcMap,
+                        QString* group);
 
 public:
     // ---- End of pricing ----

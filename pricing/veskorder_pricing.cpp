@@ -18,6 +18,14 @@ void VeskOrder::processOrderItem(bool force)
         return;
 
     item->m_warnings.clear();
+    if (!item->manualPrice() && item->item_price() != 0)
+        item->set_item_price(0);
+    // A hand-priced item keeps its band: the options priced from band tables still need it.
+    if (!item->manualPrice())
+        item->set_bl_band(QStringLiteral(" "));
+
+    _processRangeProperties();
+    _calcBindCost();
 
     item->m_warnings.removeDuplicates();
 

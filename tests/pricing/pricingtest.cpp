@@ -18,6 +18,34 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+void PricingTestAccess::calcPanelWidths(VeskOrder& order, const QString& config)
+{
+    order.calcPanelWidths(config);
+}
+
+void PricingTestAccess::processRangeProperties(VeskOrder& order)
+{
+    order._processRangeProperties();
+}
+
+void PricingTestAccess::calcBindCost(VeskOrder& order)
+{
+    order._calcBindCost();
+}
+
+double PricingTestAccess::priceFromCsv(VeskOrder& order, const QString& path, int width, int drop,
+                                       QMap<QString, QVariant>& calcMap, double* rate,
+                                       QString* group)
+{
+    return order._priceFromCsv(path, width, drop, calcMap, rate, group);
+}
+
+double PricingTestAccess::applyMarkup(VeskOrder& order, double price, const QString& path,
+                                      QMap<QString, QVariant>& calcMap, QString* group)
+{
+    return order._applyMarkup(price, path, calcMap, group);
+}
+
 bool PricingTestAccess::hasRangeTable(const VeskOrder& order)
 {
     return order.m_rangeParser != nullptr;

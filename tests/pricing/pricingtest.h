@@ -15,6 +15,14 @@ class VeskOrderItem;
 
 // Reaches the order's private pricing steps, so pure routines can be driven on their own.
 struct PricingTestAccess {
+    static void calcPanelWidths(VeskOrder& order, const QString& config);
+    static void processRangeProperties(VeskOrder& order);
+    static void calcBindCost(VeskOrder& order);
+    static double priceFromCsv(VeskOrder& order, const QString& path, int width, int drop,
+                               QMap<QString, QVariant>& calcMap, double* rate = nullptr,
+                               QString* group = nullptr);
+    static double applyMarkup(VeskOrder& order, double price, const QString& path,
+                              QMap<QString, QVariant>& calcMap, QString* group = nullptr);
     static bool hasRangeTable(const VeskOrder& order);
     static void dropRangeTable(VeskOrder& order);
 };
