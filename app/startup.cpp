@@ -66,6 +66,24 @@ void registerQmlTypes()
     qmlRegisterType<DCloudComms>("itsvesk.drive", 1, 0, "DCloudComms");
 }
 
+void publishContextProperties(QQmlContext* context, const ContextObjects& objects)
+{
+    context->setContextProperty(QStringLiteral("veskData"), objects.cloud);
+    context->setContextProperty(QStringLiteral("cloudComms"), objects.cloud);
+    context->setContextProperty(QStringLiteral("staticSettings"), Utils::settings);
+    context->setContextProperty(QStringLiteral("localSettings"), Utils::settings);
+    context->setContextProperty(QStringLiteral("iniSettings"), Utils::iniSettings);
+    context->setContextProperty(QStringLiteral("cfgFolder"), Utils::cfgFolder);
+    context->setContextProperty(QStringLiteral("vlo_version"),
+                                QString(QStringLiteral("%1.%2.%3")).arg(1).arg(7).arg(7));
+    context->setContextProperty(QStringLiteral("vlo_ver"), 10707);
+    context->setContextProperty(QStringLiteral("_myOrder"), objects.order);
+    context->setContextProperty(QStringLiteral("QT_SCALE_FACTOR"), qgetenv("QT_SCALE_FACTOR"));
+    context->setContextProperty(QStringLiteral("platform"), objects.platform);
+    context->setContextProperty(QStringLiteral("platformServices"), objects.platformServices);
+    context->setContextProperty(QStringLiteral("btdevice"), objects.btdevice);
+}
+
 int runApplication(int& argc, char** argv, const QUrl& mainQml)
 {
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
@@ -120,20 +138,9 @@ int runApplication(int& argc, char** argv, const QUrl& mainQml)
     connectedItems->createModels(*engine, app.get());
 
     context_p = engine->rootContext();
-    context_p->setContextProperty(QStringLiteral("veskData"), cloud.get());
-    context_p->setContextProperty(QStringLiteral("cloudComms"), cloud.get());
-    context_p->setContextProperty(QStringLiteral("staticSettings"), Utils::settings);
-    context_p->setContextProperty(QStringLiteral("localSettings"), Utils::settings);
-    context_p->setContextProperty(QStringLiteral("iniSettings"), Utils::iniSettings);
-    context_p->setContextProperty(QStringLiteral("cfgFolder"), Utils::cfgFolder);
-    context_p->setContextProperty(QStringLiteral("vlo_version"),
-                                  QString(QStringLiteral("%1.%2.%3")).arg(1).arg(7).arg(7));
-    context_p->setContextProperty(QStringLiteral("vlo_ver"), 10707);
-    context_p->setContextProperty(QStringLiteral("_myOrder"), order.get());
-    context_p->setContextProperty(QStringLiteral("QT_SCALE_FACTOR"), qgetenv("QT_SCALE_FACTOR"));
-    context_p->setContextProperty(QStringLiteral("platform"), new Platform(app.get()));
-    context_p->setContextProperty(QStringLiteral("platformServices"), PlatformServices::instance());
-    context_p->setContextProperty(QStringLiteral("btdevice"), new MeasuringDevice(app.get()));
+    publishContextProperties(context_p, {cloud.get(), order.get(), new Platform(app.get()),
+                                         PlatformServices::instance(),
+                                         new MeasuringDevice(app.get())});
 
     registerQmlTypes();
 

@@ -181,19 +181,7 @@ bool MainWindowHarness::load(const QUrl& url)
     m_device = new FakeMeasuringDevice();
 
     context_p = m_engine->rootContext();
-    context_p->setContextProperty(QStringLiteral("veskData"), m_cloud.get());
-    context_p->setContextProperty(QStringLiteral("cloudComms"), m_cloud.get());
-    context_p->setContextProperty(QStringLiteral("staticSettings"), Utils::settings);
-    context_p->setContextProperty(QStringLiteral("localSettings"), Utils::settings);
-    context_p->setContextProperty(QStringLiteral("iniSettings"), Utils::iniSettings);
-    context_p->setContextProperty(QStringLiteral("cfgFolder"), Utils::cfgFolder);
-    context_p->setContextProperty(QStringLiteral("vlo_version"), QStringLiteral("1.7.7"));
-    context_p->setContextProperty(QStringLiteral("vlo_ver"), 10707);
-    context_p->setContextProperty(QStringLiteral("_myOrder"), m_order.get());
-    context_p->setContextProperty(QStringLiteral("QT_SCALE_FACTOR"), qgetenv("QT_SCALE_FACTOR"));
-    context_p->setContextProperty(QStringLiteral("platform"), m_platform);
-    context_p->setContextProperty(QStringLiteral("platformServices"), &m_services);
-    context_p->setContextProperty(QStringLiteral("btdevice"), m_device);
+    publishContextProperties(context_p, {m_cloud.get(), m_order.get(), m_platform, &m_services, m_device});
     context_p->setContextProperty(QStringLiteral("testRecorder"), &m_recorder);
 
     m_engine->load(url);
