@@ -141,6 +141,12 @@ public:
     // The file of an order ID in the folder of a state.
     static QString orderPath(const QString& orderID, VeskOrder::OrderState state);
 
+    // ---- Customer screen, signature and a second instance (veskorder_customer.cpp) ----
+    // Splits a pasted customer block into the customer fields; an empty block changes nothing.
+    Q_INVOKABLE void processAddress(QString s);
+    // Stores the PNG file at `path` as a data URL in `signature`.
+    Q_INVOKABLE void imageToSignature(QString path);
+
     // ---- Logs ----
     Q_INVOKABLE void openLogs();
 
@@ -263,6 +269,8 @@ public:
     QString supplierRcpt;  // the supplier's receipt of a sent order
 
 public slots:
+    // Messages of a second running instance of the program.
+    void showWindow();
     bool set_custAddress(const QString& custAddress);
     bool set_custName(const QString& custName);
     bool set_custAddr(const QString& custAddr);
