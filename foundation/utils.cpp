@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -131,10 +132,13 @@ QStringList Utils::scanDirForCSVs(const QString& path)
 {
     static const QRegularExpression csvEnd(QStringLiteral(".csv$"));
     QStringList names = QDir(path).entryList({QStringLiteral("*.csv")},
-                                             QDir::Files | QDir::NoDotAndDotDot,
-                                             QDir::Name | QDir::IgnoreCase);
+                                             QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (QString& n : names)
         n.remove(csvEnd);
+    // Sorted by the names as shown: "Quillane" before "Quillane Outlet".
+    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
     return names;
 }
 

@@ -30,15 +30,6 @@ QString productDir(const QString& product)
     return Utils::productFolder + QLatin1Char('/') + product;
 }
 
-QStringList csvNames(const QString& folder)
-{
-    QStringList names = Utils::scanDirForCSVs(folder);
-    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
-    return names;
-}
-
 QStringList parts(const QVariant& value)
 {
     if (value.userType() == QMetaType::QStringList)

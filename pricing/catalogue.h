@@ -15,9 +15,6 @@ QString noBand();
 // name (names from order files must never steer a path out of the catalogue).
 QString productDir(const QString& product);
 
-// The ".csv" table names of a folder, sorted by name ignoring case (the listing itself sorts by
-// file name, which puts "Quillane Outlet" before "Quillane"). A missing folder gives none.
-QStringList csvNames(const QString& folder);
 
 // A list setting as the configuration delivers it: a string list gives its entries, a text
 // is split at "," keeping empty parts (so a missing value gives one empty entry).

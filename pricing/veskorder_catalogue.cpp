@@ -188,7 +188,7 @@ void VeskOrder::loadSuppliers(QString product)
         const QString folderProduct = _currentOrderItem ? _currentOrderItem->bl_product() : product;
         const QString dir = Catalogue::productDir(folderProduct);
         if (!dir.isEmpty())
-            list = Catalogue::csvNames(dir + QStringLiteral("/Ranges"));
+            list = Utils::scanDirForCSVs(dir + QStringLiteral("/Ranges"));
         loadOptions();
         loadPriceBands(product);
     }
@@ -243,7 +243,7 @@ void VeskOrder::loadPriceBands(QString product)
     QStringList list;
     const QString dir = Catalogue::productDir(product);
     if (!dir.isEmpty())
-        list = Catalogue::csvNames(dir + QStringLiteral("/Prices/"));
+        list = Utils::scanDirForCSVs(dir + QStringLiteral("/Prices/"));
     list.prepend(Catalogue::noBand());
     m_bandCBModel->setComboList(list);
 }

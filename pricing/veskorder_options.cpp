@@ -50,7 +50,7 @@ void VeskOrder::loadOptions()
 
     const QString dir = Catalogue::productDir(item->bl_product());
     const QString folder = dir + QStringLiteral("/Extras");
-    const QStringList files = dir.isEmpty() ? QStringList() : Catalogue::csvNames(folder);
+    const QStringList files = dir.isEmpty() ? QStringList() : Utils::scanDirForCSVs(folder);
     // Only the exact name is the group list; without it every flag reads as no.
     const csvParser info =
         files.contains(kInfo) ? csvParser(folder + QLatin1Char('/') + kInfo) : csvParser();

@@ -148,10 +148,12 @@ void TestUtilsFiles::backupFailureKeepsSource()
 void TestUtilsFiles::scanDirForCSVs()
 {
     const QString dir = QDir::homePath() + "/csvs";
-    for (const char* f : {"Ranges.csv", "Old.CSV", "notes.txt", "README"})
+    for (const char* f : {"Ranges.csv", "Old.CSV", "notes.txt", "README", "Quillane Outlet.csv",
+                          "quillane.csv"})
         QVERIFY(writeFile(dir + '/' + f, "a,b\n1,2\n"));
     QDir().mkpath(dir + "/sub.csv");
-    QCOMPARE(Utils::scanDirForCSVs(dir), QStringList({"Old.CSV", "Ranges"}));
+    QCOMPARE(Utils::scanDirForCSVs(dir),
+             QStringList({"Old.CSV", "quillane", "Quillane Outlet", "Ranges"}));
     QCOMPARE(Utils::scanDirForCSVs(dir + "/missing"), QStringList());
 }
 
