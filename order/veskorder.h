@@ -211,6 +211,34 @@ private:
 public:
     // ---- End of pricing ----
 
+    // ---- Totals, option prices, item checks and review lines (pricing/, output/) ----
+    // Totals every item after refreshing its margins from its review lines; excluded items
+    // add nothing. Returns the parts price.
+    Q_INVOKABLE double sumPartsPrice();
+    Q_INVOKABLE double calcBalance();
+    // Validates, prices and autosaves every item, then restores the current item silently.
+    Q_INVOKABLE void recalcPrices();
+    Q_INVOKABLE bool hasWarnings();
+    // The value with two decimals, or the text unchanged when it is no expression.
+    Q_INVOKABLE QString evalStr(QString expr);
+    // The priced lines of the item at a row of the item list (never a proxy row); writes the
+    // item's and its groups' margins.
+    Q_INVOKABLE QStringList reviewData(int row);
+
+private:
+    friend struct TotalsTestAccess;
+    double _calcExtrasPair(QString pricing, const QString& cost, QString* group);
+    double rearCoversCost(double perimeterPrice, double rate);
+    void calcBlindOptionCosts();
+    void checkOptionWarning(const QString& groupName);
+    void _checkRequiredSelections();
+    void _checkHandleRules();
+    void _checkMainLineRules();
+    void _applyBalance();
+
+public:
+    // ---- End of totals ----
+
     // ---- Property readers ----
     QString custAddress() const { return m_custAddress; }
     QString custName() const { return m_custName; }

@@ -24,10 +24,20 @@ void VeskOrder::processOrderItem(bool force)
     if (!item->manualPrice())
         item->set_bl_band(QStringLiteral(" "));
 
+    _checkRequiredSelections();
+    if (item->bl_product().contains(QLatin1String("nugra")))
+        _checkHandleRules();
+    else
+        _checkMainLineRules();
+
     _processRangeProperties();
     _calcBindCost();
+    calcBlindOptionCosts();
 
     item->m_warnings.removeDuplicates();
+
+    sumPartsPrice();
+    _applyBalance();
 
     saveOrder(0);
 
