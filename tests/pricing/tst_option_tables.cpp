@@ -279,7 +279,7 @@ void TestOptionTables::optionSelected_data()
                              << "76mm" << 4 << false;
     QTest::newRow("unknown name") << "No Such" << "63mm" << -1
                                   << "optionSelected invalid index -1" << "76mm" << 4 << false;
-    QTest::newRow("by name") << "Louvre Size" << "89mm" << -1 << "" << "89mm" << 4
+    QTest::newRow("by name") << "Louvre Size" << "63mm" << -1 << "" << "63mm" << 4
                                            << true;
     QTest::newRow("by row") << "Louvre Size" << "63mm" << 2 << "" << "63mm" << 4 << true;
     QTest::newRow("cleared") << "Louvre Size" << "" << -1 << "" << "" << 4 << true;
