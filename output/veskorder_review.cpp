@@ -31,7 +31,8 @@ double number(const QVariantMap& map, const QString& key)
     return ok && std::isfinite(d) ? d : 0;
 }
 
-struct MapPrice {
+struct MapPrice
+{
     double rrp = 0;
     double discount = 0;
     double margin = 0;
@@ -45,17 +46,17 @@ MapPrice priceOf(const QVariantMap& map)
     const double f = 1 - p.discount / 100;
     if (map.value(QStringLiteral("trade")).toBool()) {
         const double net = number(map, QStringLiteral("tradePrice"))
-                           * (1 - number(map, QStringLiteral("tradeDisc")) / 100);
+            * (1 - number(map, QStringLiteral("tradeDisc")) / 100);
         const double sell = net * (1 + number(map, QStringLiteral("markup")) / 100);
         const double vat = map.value(QStringLiteral("applyVat")).toBool()
-                               ? 1 + number(map, QStringLiteral("vatRate")) / 100
-                               : 1;
+            ? 1 + number(map, QStringLiteral("vatRate")) / 100
+            : 1;
         p.rrp = sell * vat;
         p.margin = sell * f - net;
     } else {
         p.rrp = number(map, QStringLiteral("rrp"))
-                * (1 + number(map, QStringLiteral("allChange")) / 100)
-                * (1 + number(map, QStringLiteral("bandChange")) / 100);
+            * (1 + number(map, QStringLiteral("allChange")) / 100)
+            * (1 + number(map, QStringLiteral("bandChange")) / 100);
     }
     p.price = p.rrp * f;
     return p;
@@ -64,8 +65,8 @@ MapPrice priceOf(const QVariantMap& map)
 QString cells(double rrp, double discount, double margin, double price)
 {
     return QLatin1Char('|') + Utils::doubleToString(rrp) + QLatin1Char('|')
-           + Utils::doubleToString(discount) + QLatin1Char('|') + Utils::doubleToString(margin)
-           + QLatin1Char('|') + Utils::doubleToString(price);
+        + Utils::doubleToString(discount) + QLatin1Char('|') + Utils::doubleToString(margin)
+        + QLatin1Char('|') + Utils::doubleToString(price);
 }
 
 // Values from the catalogue, the screens and order files: a '|' would shift the cells and the
@@ -101,8 +102,7 @@ QStringList VeskOrder::reviewData(int row)
     if (!controls.isEmpty() && !controls.contains(QLatin1String("select in"), Qt::CaseInsensitive))
         lines.append(kControlLine.arg(safe(controls)));
 
-    const bool noHandle =
-        secondLine
+    const bool noHandle = secondLine
         && item->getGroupDescription(QStringLiteral("Handle Type"))
                .startsWith(QLatin1String("no"), Qt::CaseInsensitive);
 
@@ -119,7 +119,7 @@ QStringList VeskOrder::reviewData(int row)
         if (noHandle && name.startsWith(QLatin1String("Handle"), Qt::CaseInsensitive))
             continue;
 
-        QStringList parts{safe(name)};
+        QStringList parts {safe(name)};
         if (description != name)
             parts.append(QStringLiteral(": ") + safe(description));
         if (group->isMulti())

@@ -29,17 +29,17 @@ const QString kEndsC = QStringLiteral("Panel Configuration cannot end with a C")
 const QString kTooNarrowNote = QStringLiteral(" <font color='red'> Too narrow</font>");
 const QString kTooWideNote = QStringLiteral(" <font color='red'> Too wide</font>");
 const QString kTooNarrow = QStringLiteral("Panel %1 is %2mm wide. Minimum panel width is 150mm");
-const QString kMinHeight =
-    QStringLiteral("Panel %1: Minimum height for %2 Louvre size with %3 Rails is %4mm");
+const QString kMinHeight
+    = QStringLiteral("Panel %1: Minimum height for %2 Louvre size with %3 Rails is %4mm");
 const QString kPanelLine = QStringLiteral("%1. %2 %3mm %4");
-const QString kPanelsTail =
-    QStringLiteral("<br><br><font size='2'>Widths after accounting for:<br>Frame width, T-Post "
-                   "widths<br>Hinges & LR door gaps");
+const QString kPanelsTail
+    = QStringLiteral("<br><br><font size='2'>Widths after accounting for:<br>Frame width, T-Post "
+                     "widths<br>Hinges & LR door gaps");
 const QString kTallStyle = QStringLiteral(
     "For a height over 2200mm you must select Divider Rails or Tier on Tier shutter Style");
 const QString kTierTooTall = QStringLiteral("Each tier height must not exceed 2200mm");
-const QString kSectionTooTall =
-    QStringLiteral("Each divider rail section height must not exceed 2200mm");
+const QString kSectionTooTall
+    = QStringLiteral("Each divider rail section height must not exceed 2200mm");
 const QString kNoRail1 = QStringLiteral("No measurement for Divider Rail 1");
 const QString kNoRail2 = QStringLiteral("No measurement for Divider Rail 2");
 const QString kNoTransom = QStringLiteral("No measurement for Transom height");
@@ -53,9 +53,10 @@ constexpr int kMaxSection = 2200;
 
 const char* const kFoldNames[] = {"Single Hung", "Bi Fold", "Multi Fold"};
 
-struct LouvreLimit {
+struct LouvreLimit
+{
     const char* louvre;
-    int maxWidth[3];  // by fold kind
+    int maxWidth[3]; // by fold kind
     const char* message;
 };
 
@@ -68,8 +69,8 @@ const LouvreLimit kLouvreLimits[] = {
 // Minimum drop by the exact rail and louvre descriptions; 0 for any other pair.
 int minimumDrop(const QString& rail, const QString& louvre)
 {
-    static const QStringList louvres{QStringLiteral("63mm"), QStringLiteral("76mm"),
-                                     QStringLiteral("89mm")};
+    static const QStringList louvres {QStringLiteral("63mm"), QStringLiteral("76mm"),
+                                      QStringLiteral("89mm")};
     const int l = int(louvres.indexOf(louvre));
     if (l < 0)
         return 0;
@@ -171,8 +172,8 @@ void VeskOrder::_checkMainLineRules()
     const QString style = item->getGroupDescription(QStringLiteral("Shutter Style"));
 
     // Per-panel widths and heights, only while nothing else is wrong.
-    const bool checkPanels =
-        Utils::localSettings->value(QStringLiteral("panelWidthChk_b"), true).toBool();
+    const bool checkPanels
+        = Utils::localSettings->value(QStringLiteral("panelWidthChk_b"), true).toBool();
     if (warnings.isEmpty() && checkPanels) {
         calcPanelWidths(config);
         const QString louvre = item->getGroupDescription(QStringLiteral("Louvre Size"));
@@ -217,15 +218,17 @@ void VeskOrder::_checkMainLineRules()
             && !style.contains(QLatin1String("Tier on Tier"))) {
             warnings.append(kTallStyle);
         } else if (style.contains(QLatin1String("Tier"))) {
-            const int h = measure(data, style.contains(QLatin1String("no Transom"))
-                                            ? QStringLiteral("SplitHeight")
-                                            : QStringLiteral("TransomHeight"));
+            const int h = measure(data,
+                                  style.contains(QLatin1String("no Transom"))
+                                      ? QStringLiteral("SplitHeight")
+                                      : QStringLiteral("TransomHeight"));
             if (h > 0 && std::max<qint64>(h, qint64(drop) - h) > kMaxSection)
                 warnings.append(kTierTooTall);
         } else if (style.contains(QLatin1String(" 2"))) {
             const qint64 d1 = measure(data, QStringLiteral("DividerRail1"));
             const qint64 d2 = measure(data, QStringLiteral("DividerRail2"));
-            if (d1 + d2 > 0 && (d1 > kMaxSection || d2 - d1 > kMaxSection || drop - d2 > kMaxSection))
+            if (d1 + d2 > 0
+                && (d1 > kMaxSection || d2 - d1 > kMaxSection || drop - d2 > kMaxSection))
                 warnings.append(kSectionTooTall);
         } else {
             const qint64 d1 = measure(data, QStringLiteral("DividerRail1"));
@@ -235,7 +238,8 @@ void VeskOrder::_checkMainLineRules()
     }
 
     // Divider rails and transoms, at any drop.
-    if (style.contains(QLatin1String("Divider")) && measure(data, QStringLiteral("DividerRail1")) == 0)
+    if (style.contains(QLatin1String("Divider"))
+        && measure(data, QStringLiteral("DividerRail1")) == 0)
         warnings.append(kNoRail1);
     if (style.contains(QLatin1String("Divider Rail x 2"))
         && measure(data, QStringLiteral("DividerRail2")) == 0)
@@ -259,8 +263,8 @@ void VeskOrder::_checkMainLineRules()
         if (buildOut->description() != QLatin1String("Custom")) {
             buildOut->set_multiple(1);
         } else {
-            const int sides =
-                int(data.value(QStringLiteral("CustomBuildout")).toString().count(QLatin1String("mm")));
+            const int sides = int(
+                data.value(QStringLiteral("CustomBuildout")).toString().count(QLatin1String("mm")));
             buildOut->set_multiple(sides);
             if (sides == 0)
                 warnings.append(kNoBuildouts);

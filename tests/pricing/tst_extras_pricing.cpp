@@ -106,50 +106,93 @@ VeskOrderItem* TestExtrasPricing::item(const QString& product, const QString& ra
 void TestExtrasPricing::optionPrices_data()
 {
     QTest::addColumn<QString>("colour");
-    QTest::addColumn<QString>("buildOut");  // description of Build Out, empty to keep the default
+    QTest::addColumn<QString>("buildOut"); // description of Build Out, empty to keep the default
     QTest::addColumn<QVariantMap>("data");
-    QTest::addColumn<QString>("inlineTable");  // Extras/Prices/catches.csv for this row
+    QTest::addColumn<QString>("inlineTable"); // Extras/Prices/catches.csv for this row
     QTest::addColumn<QString>("group");
     QTest::addColumn<QString>("description");
     QTest::addColumn<QString>("price");
     QTest::addColumn<double>("extras");
 
     const QVariantMap none;
-    const QVariantMap sides{{"CustomBuildout", "L:25mm R:25mm T:  B: "}};
-    QTest::newRow("height") << "Painted" << "" << none << "" << "Astragal" << "Flat" << "60.00"
-                            << 60.0;
-    QTest::newRow("drop") << "Painted" << "" << none << "" << "Astragal" << "T-Astragal"
+    const QVariantMap sides {{"CustomBuildout", "L:25mm R:25mm T:  B: "}};
+    QTest::newRow("height") << "Painted"
+                            << "" << none << ""
+                            << "Astragal"
+                            << "Flat"
+                            << "60.00" << 60.0;
+    QTest::newRow("drop") << "Painted"
+                          << "" << none << ""
+                          << "Astragal"
+                          << "T-Astragal"
                           << "60.00" << 60.0;
-    QTest::newRow("width") << "Painted" << "" << none << "" << "Tilt Bar" << "Hidden" << "32.00"
-                           << 32.0;
-    QTest::newRow("area") << "Painted" << "" << none << "" << "Colour" << "Custom Match"
+    QTest::newRow("width") << "Painted"
+                           << "" << none << ""
+                           << "Tilt Bar"
+                           << "Hidden"
+                           << "32.00" << 32.0;
+    QTest::newRow("area") << "Painted"
+                          << "" << none << ""
+                          << "Colour"
+                          << "Custom Match"
                           << "120.00" << 120.0;
-    QTest::newRow("rear covers, no build-out")
-        << "Painted" << "" << none << "" << "RearCovers" << "RearCovers" << "46.00" << 46.0;
-    QTest::newRow("rear covers, all sides built out")
-        << "Painted" << "All Sides 25mm" << none << "" << "RearCovers" << "RearCovers" << ""
-        << 55.2 * 1.2;
-    QTest::newRow("rear covers, custom left and right")
-        << "Painted" << "Custom" << sides << "" << "RearCovers" << "RearCovers" << "16.00"
-        << 16.0 + 120;
+    QTest::newRow("rear covers, no build-out") << "Painted"
+                                               << "" << none << ""
+                                               << "RearCovers"
+                                               << "RearCovers"
+                                               << "46.00" << 46.0;
+    QTest::newRow("rear covers, all sides built out") << "Painted"
+                                                      << "All Sides 25mm" << none << ""
+                                                      << "RearCovers"
+                                                      << "RearCovers"
+                                                      << "" << 55.2 * 1.2;
+    QTest::newRow("rear covers, custom left and right") << "Painted"
+                                                        << "Custom" << sides << ""
+                                                        << "RearCovers"
+                                                        << "RearCovers"
+                                                        << "16.00" << 16.0 + 120;
     QTest::newRow("rear covers, a side named twice")
-        << "Painted" << "Custom" << QVariantMap{{"CustomBuildout", "L:1mm L:2mm L:3mm T:4mm"}}
-        << "" << "RearCovers" << "RearCovers" << "8.00" << 8.0 + 60 * 4;
-    QTest::newRow("price table by band") << "Painted" << "" << none << "" << "Catch" << "Magnetic"
+        << "Painted"
+        << "Custom" << QVariantMap {{"CustomBuildout", "L:1mm L:2mm L:3mm T:4mm"}} << ""
+        << "RearCovers"
+        << "RearCovers"
+        << "8.00" << 8.0 + 60 * 4;
+    QTest::newRow("price table by band") << "Painted"
+                                         << "" << none << ""
+                                         << "Catch"
+                                         << "Magnetic"
                                          << "12.00" << 12.0;
-    QTest::newRow("price table, band B") << "Stained" << "" << none << "" << "Catch"
-                                         << "Magnetic" << "10.80" << 10.8;
+    QTest::newRow("price table, band B") << "Stained"
+                                         << "" << none << ""
+                                         << "Catch"
+                                         << "Magnetic"
+                                         << "10.80" << 10.8;
     QTest::newRow("price table without band")
-        << "Painted" << "" << none << "Drop/Width,1000,2400\n1000,5,6\n1500,20,21\n" << "Catch"
-        << "Magnetic" << "24.00" << 24.0;
-    QTest::newRow("unknown method word") << "Painted" << "" << none << "" << "Hinge Colour"
-                                         << "Antique Brass" << "" << 0.0;
-    QTest::newRow("no pricing cell") << "Painted" << "" << none << "" << "Odd" << "Half" << ""
-                                     << 0.0;
-    QTest::newRow("method word not in the table") << "Painted" << "" << none << "" << "Odd"
-                                                  << "Unknown" << "" << 0.0;
-    QTest::newRow("description not in the table") << "Painted" << "" << none << "" << "Catch"
-                                                   << "Gold" << "" << 0.0;
+        << "Painted"
+        << "" << none << "Drop/Width,1000,2400\n1000,5,6\n1500,20,21\n"
+        << "Catch"
+        << "Magnetic"
+        << "24.00" << 24.0;
+    QTest::newRow("unknown method word") << "Painted"
+                                         << "" << none << ""
+                                         << "Hinge Colour"
+                                         << "Antique Brass"
+                                         << "" << 0.0;
+    QTest::newRow("no pricing cell") << "Painted"
+                                     << "" << none << ""
+                                     << "Odd"
+                                     << "Half"
+                                     << "" << 0.0;
+    QTest::newRow("method word not in the table") << "Painted"
+                                                  << "" << none << ""
+                                                  << "Odd"
+                                                  << "Unknown"
+                                                  << "" << 0.0;
+    QTest::newRow("description not in the table") << "Painted"
+                                                  << "" << none << ""
+                                                  << "Catch"
+                                                  << "Gold"
+                                                  << "" << 0.0;
 }
 
 void TestExtrasPricing::optionPrices()
@@ -163,7 +206,8 @@ void TestExtrasPricing::optionPrices()
     QFETCH(QString, price);
     QFETCH(double, extras);
 
-    const QString catches = PricingTest::productDir("Varlo Shutters") + "/Extras/Prices/catches.csv";
+    const QString catches
+        = PricingTest::productDir("Varlo Shutters") + "/Extras/Prices/catches.csv";
     if (!inlineTable.isEmpty())
         QVERIFY(TestSupport::writeFile(catches, inlineTable.toUtf8()));
     VeskOrderItem* it = item("Varlo Shutters", "Hardwood", colour, 800, 1500);
@@ -187,9 +231,12 @@ void TestExtrasPricing::invalidCosts_data()
 {
     QTest::addColumn<QString>("description");
     QTest::addColumn<QString>("warning");
-    QTest::newRow("fixed abc") << "Abc" << "Extras: has invalid price: abc";
-    QTest::newRow("width nan") << "Nan" << "Extras: has invalid price: nan";
-    QTest::newRow("price table outside") << "Escape" << "";
+    QTest::newRow("fixed abc") << "Abc"
+                               << "Extras: has invalid price: abc";
+    QTest::newRow("width nan") << "Nan"
+                               << "Extras: has invalid price: nan";
+    QTest::newRow("price table outside") << "Escape"
+                                         << "";
 }
 
 void TestExtrasPricing::invalidCosts()
@@ -216,7 +263,7 @@ void TestExtrasPricing::twoPartOption()
     m_app->order().optionSelected("Frame Style", "Zidi Multi L", -1);
     const OptionGroup* og = it->getOptionGroup("Frame Style");
     QCOMPARE(og->price(), QString("56.80"));
-    QCOMPARE(og->optsCalcMap(), (QVariantMap{{"trade", false}}));
+    QCOMPARE(og->optsCalcMap(), (QVariantMap {{"trade", false}}));
     QCOMPARE(m_app->order().blindpriceex(), QString("309.80"));
 }
 
