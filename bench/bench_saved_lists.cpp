@@ -52,27 +52,29 @@ QByteArray orderFile(int i)
 {
     QJsonArray items;
     for (int n = 0; n < 60; ++n) {
-        items.append(QJsonObject{{"room", QStringLiteral("Room %1").arg(n % 7)},
-                                 {"width", 600 + n},
-                                 {"drop", 1200 + n},
-                                 {"product", "Varlo Shutters"},
-                                 {"range", "Classic"},
-                                 {"color", "White"},
-                                 {"notes", QStringLiteral("Item notes for the fitter %1").arg(n)},
-                                 {"item_price", "120.00"},
-                                 {"extras_price", "0.00"},
-                                 {"data", QJsonObject{{"PanelConfig", "LR"}, {"TPost1", 300}}},
-                                 {"options", QJsonArray{QJsonObject{{"group", "Louvre Size"},
-                                                                    {"description", "64mm"}}}}});
+        items.append(QJsonObject {
+            {"room", QStringLiteral("Room %1").arg(n % 7)},
+            {"width", 600 + n},
+            {"drop", 1200 + n},
+            {"product", "Varlo Shutters"},
+            {"range", "Classic"},
+            {"color", "White"},
+            {"notes", QStringLiteral("Item notes for the fitter %1").arg(n)},
+            {"item_price", "120.00"},
+            {"extras_price", "0.00"},
+            {"data", QJsonObject {{"PanelConfig", "LR"}, {"TPost1", 300}}},
+            {"options",
+             QJsonArray {QJsonObject {{"group", "Louvre Size"}, {"description", "64mm"}}}}});
     }
-    QJsonObject o{{"orderID", QStringLiteral("B%1").arg(i)},
-                  {"custAddr", QStringLiteral("Mr Smith %1\n%1 High Street\nAB1 2CD").arg(i)},
-                  {"custPhone", "01234 567 890"},
-                  {"custEmail", QStringLiteral("smith%1@example.com").arg(i)},
-                  {"apmnt", QStringLiteral("2024-03-%1T%2:00:00")
-                                .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
-                                .arg(8 + i % 10, 2, 10, QLatin1Char('0'))},
-                  {"items", items}};
+    QJsonObject o {{"orderID", QStringLiteral("B%1").arg(i)},
+                   {"custAddr", QStringLiteral("Mr Smith %1\n%1 High Street\nAB1 2CD").arg(i)},
+                   {"custPhone", "01234 567 890"},
+                   {"custEmail", QStringLiteral("smith%1@example.com").arg(i)},
+                   {"apmnt",
+                    QStringLiteral("2024-03-%1T%2:00:00")
+                        .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                        .arg(8 + i % 10, 2, 10, QLatin1Char('0'))},
+                   {"items", items}};
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
@@ -81,7 +83,8 @@ void writeOrders(const QStringList& folders, int n)
     for (const QString& f : folders)
         QDir().mkpath(Utils::ordersFolder + f);
     for (int i = 0; i < n; ++i) {
-        QFile file(Utils::ordersFolder + folders.at(i % folders.size()) + QStringLiteral("B%1").arg(i));
+        QFile file(Utils::ordersFolder + folders.at(i % folders.size())
+                   + QStringLiteral("B%1").arg(i));
         file.open(QIODevice::WriteOnly);
         file.write(orderFile(i));
     }
@@ -99,7 +102,7 @@ int main(int argc, char** argv)
     QQmlEngine engine;
     SavedOrders lists;
     lists.createModels(engine, &app);
-    const QStringList folders{"in/", "", "post/", "xfer/", "posted/", "b/"};
+    const QStringList folders {"in/", "", "post/", "xfer/", "posted/", "b/"};
     auto refreshAll = [&] {
         lists.getReceived();
         lists.getInProgress();
@@ -112,7 +115,8 @@ int main(int argc, char** argv)
         writeOrders(folders, scaled(1000));
         auto parseAll = [&] {
             for (const QString& f : folders) {
-                const QFileInfoList files = QDir(Utils::ordersFolder + f).entryInfoList(QDir::Files);
+                const QFileInfoList files
+                    = QDir(Utils::ordersFolder + f).entryInfoList(QDir::Files);
                 for (const QFileInfo& info : files) {
                     QFile file(info.filePath());
                     file.open(QIODevice::ReadOnly);
@@ -120,7 +124,7 @@ int main(int argc, char** argv)
                 }
             }
         };
-        parseAll();  // both timings then read from a warm cache
+        parseAll(); // both timings then read from a warm cache
         const qint64 floor = timeIt(parseAll);
         const qint64 measured = timeIt(refreshAll);
         report("refresh five lists", measured, floor, 3.0);

@@ -8,8 +8,7 @@
 
 SavdOrderSortFilterProxyModel::SavdOrderSortFilterProxyModel(QObject* parent)
     : QSortFilterProxyModel(parent)
-{
-}
+{ }
 
 void SavdOrderSortFilterProxyModel::setFilterType(int filterType)
 {
@@ -29,9 +28,8 @@ bool SavdOrderSortFilterProxyModel::filterAcceptsRow(int sourceRow,
     const QRegExp rx = filterRegExp();
     if (!rx.pattern().isEmpty()) {
         const bool found = rx.indexIn(item->custAddr()) >= 0 || rx.indexIn(item->orderID()) >= 0
-                           || rx.indexIn(item->custEmail()) >= 0
-                           || rx.indexIn(item->custPhone()) >= 0
-                           || rx.indexIn(item->manOrderID()) >= 0;
+            || rx.indexIn(item->custEmail()) >= 0 || rx.indexIn(item->custPhone()) >= 0
+            || rx.indexIn(item->manOrderID()) >= 0;
         if (!found)
             return false;
     }

@@ -8,7 +8,7 @@ class QGuiApplication;
 class QQmlEngine;
 class SavdOrderSortFilterProxyModel;
 class SavedItem;
-template <class T>
+template<class T>
 class QQmlObjectListModel;
 
 // The saved-order lists of the saved-orders screen, one per group of state folders, read afresh
@@ -61,7 +61,8 @@ signals:
     void toPostChanged(int toPost);
 
 private:
-    struct List {
+    struct List
+    {
         SavdOrderSortFilterProxyModel* proxy = nullptr;
         QQmlObjectListModel<SavedItem>* model = nullptr;
     };

@@ -12,7 +12,7 @@
 #include "order/veskorderitem.h"
 
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
+#include <QQmlEngine>
 #include <QQmlContext>
 #include <cmath>
 
@@ -160,7 +160,7 @@ QQmlObjectListModelBase* VeskOrder::getOptionsModel() const
     return _currentOrderItem ? _currentOrderItem->optionsModel() : nullptr;
 }
 
-void VeskOrder::createModels(QQmlApplicationEngine& engine, QGuiApplication* app)
+void VeskOrder::createModels(QQmlEngine& engine, QGuiApplication* app)
 {
     m_orderItemsModel = new QQmlObjectListModel<VeskOrderItem>(app, "room");
     m_proxyModel = new OrderSortFilterProxyModel(this);

@@ -10,7 +10,7 @@ class ComboBoxModel;
 class OrderSortFilterProxyModel;
 class QGuiApplication;
 class QJsonObject;
-class QQmlApplicationEngine;
+class QQmlEngine;
 class QQmlObjectListModelBase;
 class QQmlVariantListModel;
 class VeskOrderItem;
@@ -101,9 +101,24 @@ public:
     double turnAllowance() const { return m_turnAllowance; }
 
     // ---- Core: rooms and item lists ----
-    void createModels(QQmlApplicationEngine& engine, QGuiApplication* app);
+    // Makes and publishes the item, room and combo models; start-up's application engine and a
+    // test's plain engine alike. Operations that need the models do nothing before it ran.
+    void createModels(QQmlEngine& engine, QGuiApplication* app);
     // Makes a room current and fills the room item list with its items.
     Q_INVOKABLE void setRoomItemsModel(QString room);
+    // The review list sorted by another item property (role name).
+    Q_INVOKABLE void sortOrdersBy(QByteArray roleName);
+    // A new item in a room; the count of the room item list afterwards.
+    Q_INVOKABLE int addBlind(QString room);
+    Q_INVOKABLE void setBlind(QString room, int blindIndex);
+    Q_INVOKABLE void changeRoomName(QString origName, QString newName);
+    Q_INVOKABLE void removeBlind(QString room, int blindIndex);
+    Q_INVOKABLE void copyToAllInRoom(QString room, int blindIndex);
+    Q_INVOKABLE void copyToAllInHouse(QString room, int blindIndex);
+    // The current item's row in the room item list, or -1.
+    Q_INVOKABLE int indexInRoom();
+    Q_INVOKABLE QString inches2mm(QString inches);
+    Q_INVOKABLE QString mm2Inches(int mm);
     QQmlObjectListModel<VeskOrderItem>* orderItemsModel() const { return m_orderItemsModel; }
     QQmlObjectListModel<VeskOrderItem>* roomItemsModel() const { return m_roomItemsModel; }
     OrderSortFilterProxyModel* orderItemsProxyModel() const { return m_proxyModel; }
@@ -146,6 +161,14 @@ public:
     Q_INVOKABLE void processAddress(QString s);
     // Stores the PNG file at `path` as a data URL in `signature`.
     Q_INVOKABLE void imageToSignature(QString path);
+
+    // ---- Core: import ----
+    // An order file from outside (a path or a file URL) into the store, asking through
+    // openOrderExist when its ID is already on the device.
+    Q_INVOKABLE void incomingOrderFile(QString path);
+    // The import dialog's "Replace the existing order": loads the import at `path`, then
+    // removes the existing order of `ostate` (keeping its backup) and stores the import.
+    Q_INVOKABLE bool replaceOrder(QString orderID, QString path, int ostate);
 
     // ---- Logs ----
     Q_INVOKABLE void openLogs();
@@ -377,6 +400,9 @@ signals:
     void openOrderExist(QString orderID, QString existingID, int state, QString text);
 
 protected:
+    // Copies an import file into the root under its ID, readable by all, writable by the owner.
+    bool _storeImportFile(const QString& path, const QString& orderID);
+
     // ---- Shared with the pricing and output members ----
     csvParser* m_rangeParser = nullptr;  // range table of the current product and supplier
     double m_turnAllowance = 0;          // millimetres taken off the fabric width

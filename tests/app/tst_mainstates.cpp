@@ -58,7 +58,8 @@ void TestMainStates::firstScreen_data()
     QTest::newRow("not registered") << "" << true << false << "RegisterState" << false;
     QTest::newRow("no room list") << "a@b.example" << false << false << "SettingStateVLO" << true;
     QTest::newRow("registered and set up") << "a@b.example" << true << false << "Home" << true;
-    QTest::newRow("file to import") << "a@b.example" << true << true << "Home" << true;
+    // The import at start-up opens the imported order on the customer screen.
+    QTest::newRow("file to import") << "a@b.example" << true << true << "Customer" << true;
 }
 
 void TestMainStates::firstScreen()
