@@ -52,6 +52,39 @@ void RecordingCloudComms::checkFor_cfgUpdates(bool force)
     recordedCalls().append(QStringLiteral("checkFor_cfgUpdates"));
 }
 
+QString RecordingCloudComms::resetPassword(const QString& current, const QString& newPassword,
+                                           bool forceLogin)
+{
+    recordedCalls().append(QStringLiteral("resetPassword(%1,%2,%3)")
+                               .arg(current, newPassword, forceLogin ? QStringLiteral("true")
+                                                                     : QStringLiteral("false")));
+    if (!scriptedReset.isValid())
+        return CloudComms::resetPassword(current, newPassword, forceLogin);
+    return scriptedReset.toString();
+}
+
+QString RecordingCloudComms::forgotPassword(const QString& email)
+{
+    recordedCalls().append(QStringLiteral("forgotPassword(%1)").arg(email));
+    if (!scriptedForgot.isValid())
+        return CloudComms::forgotPassword(email);
+    return scriptedForgot.toString();
+}
+
+bool RecordingCloudComms::sendLogs()
+{
+    recordedCalls().append(QStringLiteral("sendLogs"));
+    if (!scriptedSendLogs.isValid())
+        return CloudComms::sendLogs();
+    return scriptedSendLogs.toBool();
+}
+
+void RecordingCloudComms::unregister(bool exitApp)
+{
+    recordedCalls().append(QStringLiteral("unregister(%1)")
+                               .arg(exitApp ? QStringLiteral("true") : QStringLiteral("false")));
+}
+
 QString RecordingDCloudComms::scriptedSyncResult;
 
 RecordingDCloudComms::RecordingDCloudComms(QObject* parent) : DCloudComms(parent) {}

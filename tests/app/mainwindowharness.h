@@ -38,6 +38,18 @@ class RecordingCloudComms : public CloudComms
 public:
     using CloudComms::CloudComms;
     Q_INVOKABLE void checkFor_cfgUpdates(bool force = false);
+
+    // Recorded with their arguments. An invalid scripted result leaves the answer to the real
+    // not-connected object; unregister never clears the stores or ends the loop here.
+    Q_INVOKABLE QString resetPassword(const QString& current, const QString& newPassword,
+                                      bool forceLogin);
+    Q_INVOKABLE QString forgotPassword(const QString& email);
+    Q_INVOKABLE bool sendLogs();
+    Q_INVOKABLE void unregister(bool exitApp);
+
+    QVariant scriptedReset;
+    QVariant scriptedForgot;
+    QVariant scriptedSendLogs;
 };
 
 // Registered as "DCloudComms" in "itsvesk.drive" in place of the real one; its result text is
@@ -98,6 +110,7 @@ public:
     QStringList warnings() const;
 
     VeskOrder* order() const { return m_order.get(); }
+    RecordingCloudComms* cloud() const { return m_cloud.get(); }
     QQmlApplicationEngine* engine() const { return m_engine.get(); }
     RecordingPlatformServices& services() { return m_services; }
     FakeMeasuringDevice& device() { return *m_device; }

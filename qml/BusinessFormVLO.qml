@@ -1,0 +1,26 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import "qrc:/qml/comps"
+
+// Stands in for the editor until the online account services exist.
+Page {
+    id: form
+    objectName: "businessForm"
+
+    signal finished()
+
+    Column {
+        anchors.centerIn: parent
+        spacing: 20
+        Label {
+            objectName: "businessFormText"
+            text: "This screen is not available yet."
+        }
+        OButton2 {
+            objectName: "businessFormBack"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Back"
+            onClicked: form.finished()
+        }
+    }
+}
