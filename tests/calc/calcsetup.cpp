@@ -1,11 +1,13 @@
 #include "tests/calc/calcsetup.h"
 
 #include "app/startup.h"
+#include "cloud/cloudcomms.h"
 #include "foundation/appsettings.h"
 #include "foundation/comboboxmodel.h"
 #include "foundation/globals.h"
 #include "foundation/measuringdevice.h"
 #include "foundation/platform.h"
+#include "foundation/platformservices.h"
 #include "foundation/utils.h"
 #include "order/veskorder.h"
 #include "tests/support/testsupport.h"
@@ -118,6 +120,8 @@ void CalcSetup::applicationAvailable()
     m_order = std::make_unique<VeskOrder>();
     _currOrder = m_order.get();
     m_kit.order = m_order.get();
+    m_cloud = std::make_unique<CloudComms>(m_order.get());
+    m_cloud->updateSettings();
     // The order publishes its models on an application engine; the tests' engines get copies.
     m_modelEngine = std::make_unique<QQmlApplicationEngine>();
     m_order->createModels(*m_modelEngine, qobject_cast<QGuiApplication*>(qApp));
@@ -134,12 +138,8 @@ void CalcSetup::qmlEngineAvailable(QQmlEngine* engine)
         const QString key = QString::fromLatin1(name);
         ctx->setContextProperty(key, m_modelEngine->rootContext()->contextProperty(key));
     }
-    ctx->setContextProperty(QStringLiteral("_myOrder"), m_order.get());
-    ctx->setContextProperty(QStringLiteral("staticSettings"), Utils::settings);
-    ctx->setContextProperty(QStringLiteral("localSettings"), Utils::settings);
-    ctx->setContextProperty(QStringLiteral("iniSettings"), Utils::iniSettings);
-    ctx->setContextProperty(QStringLiteral("platform"), m_platform.get());
-    ctx->setContextProperty(QStringLiteral("btdevice"), m_device.get());
+    publishContextProperties(ctx, {m_cloud.get(), m_order.get(), m_platform.get(),
+                                   PlatformServices::instance(), m_device.get()});
     ctx->setContextProperty(QStringLiteral("testComboModel"), m_comboModel.get());
     ctx->setContextProperty(QStringLiteral("testKit"), &m_kit);
 }
@@ -151,6 +151,7 @@ void CalcSetup::cleanupTestCase()
     m_modelEngine.reset();
     m_kit.order = nullptr;
     _currOrder = nullptr;
+    m_cloud.reset();
     m_order.reset();
     m_comboModel.reset();
     m_device.reset();

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <memory>
 
+class CloudComms;
 class ComboBoxModel;
 class Platform;
 class QQmlApplicationEngine;
@@ -71,6 +72,7 @@ public slots:
 
 private:
     std::unique_ptr<VeskOrder> m_order;
+    std::unique_ptr<CloudComms> m_cloud;
     std::unique_ptr<QQmlApplicationEngine> m_modelEngine;
     std::unique_ptr<ComboBoxModel> m_comboModel;
     std::unique_ptr<ScriptableDevice> m_device;
