@@ -159,9 +159,12 @@ ApplicationWindow {
             mainStateGroup.state = name
         }
 
+        // Before the loader lets the screen go: once destruction has begun its fields are gone.
         function storeCapture() {
             var capture = captureLoader.item
-            if (capture && typeof capture.saveBlindData === "function")
+            if (capture && typeof capture.saveOnLeaving === "function")
+                capture.saveOnLeaving()
+            else if (capture && typeof capture.saveBlindData === "function")
                 capture.saveBlindData()
         }
 

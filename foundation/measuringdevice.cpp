@@ -11,9 +11,7 @@ QString MeasuringDevice::noDeviceText()
 
 void MeasuringDevice::startDeviceDiscovery()
 {
-    // Told again on every search, so a dialog opened afresh shows it too.
-    if (!assign_message(kNoDevice))
-        emit messageChanged(m_message);
+    assign_message(kNoDevice);
 }
 
 void MeasuringDevice::connectToDevice(const QString& address)

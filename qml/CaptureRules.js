@@ -199,3 +199,8 @@ function customBuildoutRows(text) {
     }
     return rows
 }
+
+// A flag from a settings store, which may hand it back as text.
+function toBool(value) {
+    return value === true || value === "true"
+}

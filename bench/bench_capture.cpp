@@ -1,0 +1,177 @@
+// Times one capture keystroke end to end: a digit typed into the width field of the real
+// capture screen until the autosave has written the order. Smoke run by default (10 items, no
+// target check); VLO_BENCH_FULL=1 times orders of 10, 100 and 500 items and fails when a
+// keystroke at 100 items takes more than a frame, or one at 500 more than 6 times that.
+#include "app/startup.h"
+#include "cloud/cloudcomms.h"
+#include "foundation/appsettings.h"
+#include "foundation/platform.h"
+#include "foundation/utils.h"
+#include "order/veskorder.h"
+#include "order/veskorderitem.h"
+#include "tests/qml/capturefixtures.h"
+#include "tests/support/fakemeasuringdevice.h"
+#include "tests/support/recordingplatformservices.h"
+#include "tests/support/testsupport.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// What the main window gives the screen, around the real screen.
+const char* const kHost = R"(
+import QtQuick 2.15
+import QtQuick.Window 2.15
+Window {
+    id: applicationWindow
+    property bool showPrices: false
+    property bool touchScreen: false
+    property int minScreenWidth: 768
+    property Item mainPage: mainPage
+    width: 1024; height: 700; visible: true
+    FontLoader { id: fontAwesome; source: "qrc:/res/fontawesome-webfont.ttf" }
+    Item {
+        id: mainPage
+        anchors.fill: parent
+        Loader { anchors.fill: parent; source: "qrc:/qml/CaptureVlo.qml" }
+        Loader { id: compLoader; anchors.fill: parent }
+    }
+}
+)";
+
+// An order of `count` copies of the fixture's first item, four to a room.
+QString writeOrder(int count)
+{
+    const QJsonObject fixture = CaptureFixtures::fixtureOrder(QString::fromLatin1(CaptureFixtures::orderID));
+    const QJsonObject item = fixture.value(QStringLiteral("items")).toArray().at(0).toObject();
+    QJsonArray items;
+    for (int i = 0; i < count; ++i) {
+        QJsonObject copy = item;
+        copy.insert(QStringLiteral("room"), QStringLiteral("Room %1").arg(i / 4));
+        items.append(copy);
+    }
+    const QString id = QStringLiteral("240601-1BN-%1").arg(count);
+    QJsonObject order;
+    order.insert(QStringLiteral("orderID"), id);
+    order.insert(QStringLiteral("items"), items);
+    TestSupport::writeFile(Utils::ordersFolder + id, QJsonDocument(order).toJson(QJsonDocument::Compact));
+    return id;
+}
+
+QObject* findIn(QObject* root, const char* name)
+{
+    return root->findChild<QObject*>(QString::fromLatin1(name));
+}
+
+// Median time of a digit typed into the width field, each checked to have reached the file.
+double keystrokeMs(VeskOrder& order, QQuickWindow* window, const QString& id, int strokes)
+{
+    QObject* field = findIn(window, "widthField");
+    if (!field)
+        return -1;
+    QMetaObject::invokeMethod(field, "forceActiveFocus");
+    const QString path = Utils::ordersFolder + id;
+    std::vector<qint64> times;
+    for (int i = 0; i < strokes; ++i) {
+        field->setProperty("text", QStringLiteral("12"));
+        field->setProperty("cursorPosition", 2);
+        const int digit = i % 9 + 1;
+        const QByteArray before = TestSupport::readFile(path);
+        QElapsedTimer t;
+        t.start();
+        QTest::keyClick(window, char('0' + digit));
+        times.push_back(t.nsecsElapsed());
+        if (TestSupport::readFile(path) == before || order.getVeskOrderItem()->bl_width() != 120 + digit) {
+            std::printf("keystroke %d did not reach the file\n", i);
+            return -1;
+        }
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2] / 1e6;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+    QGuiApplication app(argc, argv);
+    Q_INIT_RESOURCE(resources);
+    Q_INIT_RESOURCE(fonts);
+    const bool full = qEnvironmentVariableIntValue("VLO_BENCH_FULL") == 1;
+    QCoreApplication::setOrganizationName(QStringLiteral("Vesk"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vlo"));
+    CaptureFixtures::copyCatalogue(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    TestSupport::initApplicationFolders();
+    Utils::iniSettings->setValue(QStringLiteral("rms_sl"), QStringLiteral("Hall,Lounge,Kitchen"));
+    registerQmlTypes();
+
+    int failures = 0;
+    double at100 = 0;
+    const std::vector<int> sizes = full ? std::vector<int>{10, 100, 500} : std::vector<int>{10};
+    for (const int count : sizes) {
+        VeskOrder order;
+        CloudComms cloud(&order);
+        cloud.updateSettings();
+        Platform platform;
+        RecordingPlatformServices services;
+        FakeMeasuringDevice device;
+        QQmlApplicationEngine engine;
+        order.createModels(engine, &app);
+        publishContextProperties(engine.rootContext(), {&cloud, &order, &platform, &services, &device});
+
+        const QString id = writeOrder(count);
+        if (!order.loadOrder(id, VeskOrder::InProgress, false)) {
+            std::printf("cannot load the order of %d items\n", count);
+            return 1;
+        }
+        engine.loadData(kHost);
+        auto* window = engine.rootObjects().isEmpty()
+                           ? nullptr
+                           : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        if (!window || !QTest::qWaitForWindowExposed(window)) {
+            std::printf("the capture screen did not show\n");
+            return 1;
+        }
+        const double ms = keystrokeMs(order, window, id, full ? 41 : 5);
+        if (ms < 0)
+            return 1;
+        std::printf("capture keystroke, %3d items %10.3f ms\n", count, ms);
+        // The autosave alone, for comparison: most of a keystroke is writing the order.
+        {
+            QElapsedTimer t;
+            t.start();
+            for (int i = 0; i < 5; ++i) {
+                order.set_changed(true);
+                order.saveOrder(0);
+            }
+            std::printf("  the autosave alone %17.3f ms\n", t.nsecsElapsed() / 5e6);
+        }
+        if (count == 100) {
+            at100 = ms;
+            if (full && ms > 16.0) {
+                std::printf("  OVER TARGET (16 ms)\n");
+                ++failures;
+            }
+        }
+        if (count == 500 && full && ms > 6 * at100) {
+            std::printf("  OVER TARGET (6 x %.3f ms)\n", at100);
+            ++failures;
+        }
+        delete window;
+    }
+    return failures == 0 ? 0 : 1;
+}
