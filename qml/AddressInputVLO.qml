@@ -124,7 +124,7 @@ Rectangle {
                 }
                 OTextField {
                     id: emailField
-                    objectName: "emailField"
+                    objectName: "customerEmailField"
                     Layout.preferredWidth: 350
                     placeholderText: "Customer Email"
                     inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoPredictiveText

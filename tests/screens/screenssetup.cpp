@@ -31,9 +31,17 @@ void addWarning(const QString& text)
         g_warnings.append(text);
 }
 
+// Only QML warnings count: the native code logs its own refusals at warning level too.
+bool fromQml(const QMessageLogContext& ctx, const QString& msg)
+{
+    if (ctx.file && QString::fromUtf8(ctx.file).endsWith(QLatin1String(".qml")))
+        return true;
+    return msg.startsWith(QLatin1String("qrc:/")) || msg.startsWith(QLatin1String("file:///"));
+}
+
 void watchWarnings(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
 {
-    if (type == QtWarningMsg)
+    if (type == QtWarningMsg && fromQml(ctx, msg))
         addWarning(msg);
     if (g_previous)
         g_previous(type, ctx, msg);

@@ -85,7 +85,7 @@ Item {
         }
 
         function enterEmail(text) {
-            var field = item("emailField")
+            var field = item("customerEmailField")
             field.forceActiveFocus()
             field.text = text
             item("customerBox").textarea.forceActiveFocus()
@@ -143,7 +143,7 @@ Item {
             compare(_myOrder.custAddress, "John Smith\n12 High Street\nLittle Hinton\nAB1 2CD")
             compare(item("customerBox").text, _myOrder.custAddress)
             // The field takes the split address and checks it.
-            compare(item("emailField").text, "john.smith@example.com")
+            compare(item("customerEmailField").text, "john.smith@example.com")
             compare(loader.item.emailCheckRet, 0)
             compare(item("phoneField").text, "01234 567890")
         }
@@ -156,7 +156,7 @@ Item {
             compare(_myOrder.custName, "Mary Jones")
             compare(_myOrder.custEmail, "kept@shutters.example")
             compare(_myOrder.custPhone, "0777")
-            compare(item("emailField").text, "kept@shutters.example")
+            compare(item("customerEmailField").text, "kept@shutters.example")
         }
 
         function test_emptyingTheBoxChangesNothing() {
@@ -185,7 +185,7 @@ Item {
             compare(loader.item.emailCheckRet, data.ok ? 0 : -2)
             compare(popup.opened, !data.ok)
             compare(popup.text, data.ok ? "" : "Invalid email format")
-            compare(String(item("emailField").color), data.ok ? "#000000" : "#ff0000")
+            compare(String(item("customerEmailField").color), data.ok ? "#000000" : "#ff0000")
             compare(_myOrder.mailCheckResult, 1)
             popup.close()
         }
@@ -193,7 +193,7 @@ Item {
         function test_typingTurnsTheAddressBlack() {
             enterEmail("a@bco")
             item("warningPopup").close()
-            var field = item("emailField")
+            var field = item("customerEmailField")
             field.forceActiveFocus()
             keyClick(Qt.Key_M)
             compare(String(field.color), "#000000")
@@ -235,7 +235,7 @@ Item {
 
         function test_unconfirmedEmailYesGoesOn() {
             loader.item.emailCheckRet = -1
-            item("emailField").text = "a@b.co"
+            item("customerEmailField").text = "a@b.co"
             loader.item.next()
             var dialog = item("emailDialog")
             compare(item("emailDialogText").text, "Cannot confirm the email is correct. Use anyway?")
@@ -271,6 +271,62 @@ Item {
             item("notesArea").text = "nothing"
             root.shown = false
             compare(testFiles.files("").length, 0)
+        }
+
+        function test_transferRow_data() {
+            return [
+                { tag: "one member", staff: ["ann:Ann Lee:1:1"], xfer: "", visible: false,
+                  list: [""] },
+                { tag: "two members", staff: ["ann:Ann Lee:1:1", "bob:Bob Ray:2:1"], xfer: "Bob Ray",
+                  visible: true, list: ["", "Bob Ray"] },
+                { tag: "no last user", staff: ["ann:Ann Lee:1:1", "bob:Bob Ray:2:1"], xfer: "",
+                  visible: true, list: ["", "Bob Ray"] }
+            ]
+        }
+        function test_transferRow(data) {
+            setStaff(data.staff)
+            staticSettings.setValue("xfer", data.xfer)
+            openScreen()
+            compare(item("transferRow").visible, data.visible)
+            compare(usersCBModel.comboList, data.list)
+            var combo = item("transferCombo")
+            compare(combo.currentText, data.xfer)
+            compare(item("transferSend").enabled, data.xfer !== "")
+        }
+
+        function test_transferQuestionShowsTheNameLiterally() {
+            setStaff(["ann:Ann Lee:1:1", "eve:<b>Eve</b><img src=x>:2:1"])
+            _myOrder.newOrder()
+            openScreen()
+            item("transferCombo").currentIndex = 1
+            mouseClick(item("transferSend"))
+            var question = item("transferQuestion")
+            compare(question.text, "Transfer this order to <b>Eve</b><img src=x>? ")
+            compare(question.textFormat, Text.PlainText)
+            item("transferDialog").reject()
+        }
+
+        function test_failedTransferKeepsTheOrder() {
+            setStaff(["ann:Ann Lee:1:1", "bob:Bob Ray:2:1"])
+            staticSettings.setValue("xfer", "Bob Ray")
+            _myOrder.newOrder()
+            _myOrder.manOrderID = "keep"
+            var id = _myOrder.orderID
+            openScreen()
+            mouseClick(item("transferSend"))
+            // Bob leaves the account while the question is open.
+            setStaff(["ann:Ann Lee:1:1"])
+            staticSettings.setValue("users", ["Ann Lee"])
+            staticSettings.setValue("uidList", ["ann"])
+            item("transferDialog").accept()
+            compare(root.sendCalls, 0)
+            compare(_myOrder.orderID, id)
+            var popup = item("warningPopup")
+            compare(popup.opened, true)
+            compare(popup.text, "Could not transfer this order to Bob Ray")
+            verify(testFiles.exists(id), "the order left the root")
+            compare(testFiles.files("xfer/").length, 0)
+            popup.close()
         }
     }
 }

@@ -1,0 +1,94 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtTest 1.15
+
+// Both screens on the real cloud services object, which is not connected.
+Item {
+    id: root
+    width: 1280
+    height: 720
+
+    property bool touchScreen: platform.touchScreen
+    property string deviceType: platform.deviceType
+    property Item applicationWindow: root
+
+    FontLoader {
+        id: fontAwesome
+        source: "qrc:/res/fontawesome-webfont.ttf"
+    }
+    Item {
+        id: mainPage
+        anchors.fill: parent
+
+        function sendOrders() {}
+
+        Loader {
+            id: customer
+            anchors.fill: parent
+            visible: false
+            source: "qrc:/qml/AddressInputVLO.qml"
+        }
+        Loader {
+            id: saved
+            anchors.fill: parent
+            visible: false
+            source: "qrc:/qml/OrdersList.qml"
+        }
+    }
+    SignalSpy {
+        id: endSpy
+        target: saved.item
+        signalName: "endPosting"
+    }
+
+    TestCase {
+        name: "Offline"
+        when: windowShown
+
+        readonly property var claims: /sent|transferred|success/i
+
+        function initTestCase() {
+            compare(realCloud, true)
+            testFiles.clearOrders()
+            testFiles.placeOrder("post/", "Q1", { custAddr: "Quinn Queue" })
+        }
+
+        function cleanup() {
+            var warnings = testFiles.takeWarnings()
+            compare(warnings.length, 0, warnings.join("\n"))
+        }
+
+        function test_sendingStaysQueued() {
+            saved.visible = true
+            saved.item.refresh(true)
+            var result = findChild(saved.item, "resultText")
+            // Only what the cloud object reported is shown.
+            compare(result.text, "You are not connected to the Internet")
+            verify(!claims.test(result.text), result.text)
+            verify(testFiles.exists("post/Q1"), "the order left the queue")
+            compare(findChild(saved.item, "queuedView").count, 1)
+
+            // Sending again runs until the user cancels: the object says nothing offline.
+            var send = findChild(saved.item, "sendButton")
+            tryCompare(send, "enabled", true)
+            mouseClick(send)
+            compare(saved.item.sending, true)
+            compare(send.text, "Cancel")
+            endSpy.clear()
+            mouseClick(send)
+            compare(saved.item.sending, false)
+            compare(endSpy.count, 1)
+            verify(testFiles.exists("post/Q1"))
+            verify(!claims.test(saved.item.resultText), saved.item.resultText)
+        }
+
+        function test_customerScreenClaimsNothing() {
+            customer.visible = true
+            veskData.asyncGetTransfers()
+            var popup = findChild(customer.item, "warningPopup")
+            compare(popup.text, "You are not connected to the Internet")
+            verify(!claims.test(popup.text))
+            customer.visible = false
+        }
+    }
+}
