@@ -11,7 +11,9 @@ QString MeasuringDevice::noDeviceText()
 
 void MeasuringDevice::startDeviceDiscovery()
 {
-    assign_message(kNoDevice);
+    // Told again on every search, so a dialog opened afresh shows it too.
+    if (!assign_message(kNoDevice))
+        emit messageChanged(m_message);
 }
 
 void MeasuringDevice::connectToDevice(const QString& address)

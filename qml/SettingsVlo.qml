@@ -647,7 +647,7 @@ Page {
         parent: Overlay.overlay
         x: Math.round((parent.width - width) / 2)
         y: Math.round((parent.height - height) / 2)
-        width: 420
+        width: 480
         modal: true
         closePolicy: Popup.NoAutoClose
         title: "Change your " + Style.apptitle + " Password"
