@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -322,6 +323,8 @@ public:
 public slots:
     // Messages of a second running instance of the program.
     void showWindow();
+    // A message names an order file to import, up to its first zero byte.
+    void receivedMessage(int instanceId, QByteArray message);
     bool set_custAddress(const QString& custAddress);
     bool set_custName(const QString& custName);
     bool set_custAddr(const QString& custAddr);

@@ -45,3 +45,13 @@ void VeskOrder::showWindow()
     window->raise();
     window->requestActivate();
 }
+
+void VeskOrder::receivedMessage(int instanceId, QByteArray message)
+{
+    qInfo() << "Received message from instance: " << instanceId;
+    qInfo() << "Message Text: " << message;
+    if (message.size() < 2)
+        return;
+    const int end = message.indexOf('\0');
+    incomingOrderFile(QString::fromUtf8(end < 0 ? message : message.left(end)));
+}
