@@ -162,3 +162,19 @@ function optionPriceText(value) {
     var n = num(value)
     return n < 0.001 ? "" : n.toFixed(2)
 }
+
+var namedEntities = { amp: "&", lt: "<", gt: ">", quot: "\"", apos: "'", nbsp: "\u00a0",
+                      pound: "\u00a3", euro: "\u20ac", dollar: "$", yen: "\u00a5", cent: "\u00a2" }
+
+// The text of a setting written with HTML entities ("&pound;" is "£"); unknown ones stay.
+function decodeEntities(text) {
+    return String(text === undefined || text === null ? "" : text).replace(
+                /&(#[0-9]{1,7}|#[xX][0-9a-fA-F]{1,6}|[A-Za-z]+);/g, function(whole, name) {
+        if (name.charAt(0) === "#") {
+            var hex = name.charAt(1) === "x" || name.charAt(1) === "X"
+            var code = parseInt(name.slice(hex ? 2 : 1), hex ? 16 : 10)
+            return code > 0 && code <= 0x10ffff ? String.fromCodePoint(code) : whole
+        }
+        return namedEntities.hasOwnProperty(name) ? namedEntities[name] : whole
+    })
+}

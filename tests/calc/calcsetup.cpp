@@ -12,6 +12,7 @@
 #include "order/veskorder.h"
 #include "tests/support/testsupport.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -19,6 +20,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QStandardPaths>
 
 namespace {
 QStringList g_warnings;
@@ -49,6 +51,15 @@ QStringList ScriptableDevice::callList() const
     return list;
 }
 
+// The test log installs its own handler when a test file starts and forwards nothing; this one,
+// put on top of it, records and passes every message on.
+void TestKit::watchWarnings()
+{
+    const QtMessageHandler current = qInstallMessageHandler(warningHandler);
+    if (current != warningHandler)
+        g_previous = current;
+}
+
 QStringList TestKit::takeWarnings()
 {
     QStringList taken;
@@ -69,19 +80,13 @@ QVariantMap TestKit::orderFile() const
     return QJsonDocument::fromJson(orderFileText().toUtf8()).object().toVariantMap();
 }
 
-bool TestKit::writeFile(const QString& path, const QString& content) const
+bool TestKit::copyOrder(const QString& orderID) const
 {
-    return TestSupport::writeFile(path, content.toUtf8());
-}
-
-bool TestKit::removeFile(const QString& path) const
-{
-    return QFile::remove(path);
-}
-
-QString TestKit::productFolder() const
-{
-    return Utils::productFolder;
+    const QString path = VeskOrder::orderPath(orderID, VeskOrder::InProgress);
+    QFile::remove(path);
+    if (!TestSupport::copyFixture(QStringLiteral("orders/") + orderID, path))
+        return false;
+    return QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
 }
 
 void TestKit::setShared(const QString& key, const QVariant& value) const
@@ -113,8 +118,15 @@ void CalcSetup::applicationAvailable()
 {
     Q_INIT_RESOURCE(resources);
     Q_INIT_RESOURCE(fonts);
+    // The fixture catalogue, with its account settings, where the application keeps it.
+    QCoreApplication::setOrganizationName(QStringLiteral("Vesk"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vlo"));
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (!TestSupport::copyFixture(QStringLiteral("catalogue"), data))
+        qFatal("cannot copy the fixture catalogue");
+    QFile::remove(data + QStringLiteral("/README.md"));
     TestSupport::initApplicationFolders();
-    g_previous = qInstallMessageHandler(warningHandler);
+    m_kit.watchWarnings();
     registerQmlTypes();
 
     m_order = std::make_unique<VeskOrder>();
@@ -138,8 +150,9 @@ void CalcSetup::qmlEngineAvailable(QQmlEngine* engine)
         const QString key = QString::fromLatin1(name);
         ctx->setContextProperty(key, m_modelEngine->rootContext()->contextProperty(key));
     }
-    publishContextProperties(ctx, {m_cloud.get(), m_order.get(), m_platform.get(),
-                                   PlatformServices::instance(), m_device.get()});
+    publishContextProperties(ctx,
+                             {m_cloud.get(), m_order.get(), m_platform.get(),
+                              PlatformServices::instance(), m_device.get()});
     ctx->setContextProperty(QStringLiteral("testComboModel"), m_comboModel.get());
     ctx->setContextProperty(QStringLiteral("testKit"), &m_kit);
 }

@@ -35,15 +35,15 @@ class TestKit : public QObject
 {
     Q_OBJECT
 public:
+    // Records warnings from now on; each test file calls it when it starts.
+    Q_INVOKABLE void watchWarnings();
     // Every warning or worse logged since the last take.
     Q_INVOKABLE QStringList takeWarnings();
     // The current order's file as text (empty when there is none).
     Q_INVOKABLE QString orderFileText() const;
     Q_INVOKABLE QVariantMap orderFile() const;
-    Q_INVOKABLE bool writeFile(const QString& path, const QString& content) const;
-    Q_INVOKABLE bool removeFile(const QString& path) const;
-    // The products folder of the catalogue.
-    Q_INVOKABLE QString productFolder() const;
+    // Puts a fixture order into the in-progress folder.
+    Q_INVOKABLE bool copyOrder(const QString& orderID) const;
     Q_INVOKABLE void setShared(const QString& key, const QVariant& value) const;
     Q_INVOKABLE void setNative(const QString& key, const QVariant& value) const;
     Q_INVOKABLE void removeNative(const QString& key) const;

@@ -35,6 +35,10 @@ Item {
             { deviceName: "Meter & Co", deviceAddress: "66:77:88:99:AA:BB" }
         ]
 
+        function initTestCase() {
+            testKit.watchWarnings()
+        }
+
         function init() {
             btdevice.setState(0)
             btdevice.setDevices([])
@@ -46,6 +50,7 @@ Item {
         }
         function cleanup() {
             loader.active = false
+            wait(20)
             compare(testKit.takeWarnings(), [], "no warnings")
         }
 

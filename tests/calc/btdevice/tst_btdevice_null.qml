@@ -26,8 +26,13 @@ Item {
         name: "BtDeviceNull"
         when: windowShown
 
+        function initTestCase() {
+            testKit.watchWarnings()
+        }
+
         function cleanup() {
             loader.active = false
+            wait(20)
             compare(testKit.takeWarnings(), [], "no warnings")
         }
 

@@ -30,12 +30,17 @@ Item {
         name: "OComboBox"
         when: windowShown
 
+        function initTestCase() {
+            testKit.watchWarnings()
+        }
+
         function init() {
             testComboModel.comboList = ["Cash", "add..."]
             modelBox.currentIndex = 0
             _myOrder.changed = false
         }
         function cleanup() {
+            wait(20)
             compare(testKit.takeWarnings(), [], "no warnings")
         }
 

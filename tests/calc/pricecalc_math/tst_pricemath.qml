@@ -5,7 +5,12 @@ import "qrc:/qml/pricecalc/PriceMath.js" as PriceMath
 TestCase {
     name: "PriceMath"
 
+    function initTestCase() {
+        testKit.watchWarnings()
+    }
+
     function cleanup() {
+        wait(20)
         compare(testKit.takeWarnings(), [], "no warnings")
     }
 
@@ -195,5 +200,19 @@ TestCase {
     function test_priceTexts(data) {
         compare(PriceMath.priceText(data.value), data.manual)
         compare(PriceMath.optionPriceText(data.value), data.option)
+    }
+
+    function test_decodeEntities_data() {
+        return [
+            { tag: "pound", text: "&pound;", decoded: "\u00a3" },
+            { tag: "euro by number", text: "&#8364;", decoded: "\u20ac" },
+            { tag: "hex", text: "&#xA3;", decoded: "\u00a3" },
+            { tag: "plain sign", text: "$", decoded: "$" },
+            { tag: "unknown entity", text: "&bogus;", decoded: "&bogus;" },
+            { tag: "out of range", text: "&#99999999;", decoded: "&#99999999;" }
+        ]
+    }
+    function test_decodeEntities(data) {
+        compare(PriceMath.decodeEntities(data.text), data.decoded)
     }
 }
