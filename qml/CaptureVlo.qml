@@ -885,4 +885,8 @@ CaptureFormVlo {
         objectName: "calcLoader"
         anchors.centerIn: parent
     }
+    MeasurePopup {
+        widthField: capture.widthField
+        heightField: capture.heightField
+    }
 }

@@ -10,6 +10,7 @@
 #include "foundation/platformservices.h"
 #include "foundation/utils.h"
 #include "order/veskorder.h"
+#include "tests/qml/capturefixtures.h"
 #include "tests/support/testsupport.h"
 
 #include <QCoreApplication>
@@ -89,6 +90,12 @@ bool TestKit::copyOrder(const QString& orderID) const
     return QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
 }
 
+bool TestKit::loadCaptureOrder(const QString& orderID) const
+{
+    return CaptureFixtures::copyOrder(orderID) && order
+        && order->loadOrder(orderID, VeskOrder::InProgress, false);
+}
+
 void TestKit::setShared(const QString& key, const QVariant& value) const
 {
     Utils::iniSettings->setValue(key, value);
@@ -118,13 +125,12 @@ void CalcSetup::applicationAvailable()
 {
     Q_INIT_RESOURCE(resources);
     Q_INIT_RESOURCE(fonts);
-    // The fixture catalogue, with its account settings, where the application keeps it.
+    // The fixture catalogue with the capture screen's tables and the account's settings,
+    // where the application keeps it.
     QCoreApplication::setOrganizationName(QStringLiteral("Vesk"));
     QCoreApplication::setApplicationName(QStringLiteral("Vlo"));
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (!TestSupport::copyFixture(QStringLiteral("catalogue"), data))
-        qFatal("cannot copy the fixture catalogue");
-    QFile::remove(data + QStringLiteral("/README.md"));
+    CaptureFixtures::copyCatalogue(
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     TestSupport::initApplicationFolders();
     m_kit.watchWarnings();
     registerQmlTypes();

@@ -44,6 +44,8 @@ public:
     Q_INVOKABLE QVariantMap orderFile() const;
     // Puts a fixture order into the in-progress folder.
     Q_INVOKABLE bool copyOrder(const QString& orderID) const;
+    // Loads the capture screen's fixture order as the current order.
+    Q_INVOKABLE bool loadCaptureOrder(const QString& orderID) const;
     Q_INVOKABLE void setShared(const QString& key, const QVariant& value) const;
     Q_INVOKABLE void setNative(const QString& key, const QVariant& value) const;
     Q_INVOKABLE void removeNative(const QString& key) const;
