@@ -46,15 +46,6 @@ ApplicationWindow {
         return v === true || v === "true"
     }
 
-    // Order operations of later rounds are called only once the order offers them.
-    function callOrder(name, args) {
-        if (typeof _myOrder[name] !== "function") {
-            console.info("The order has no operation " + name)
-            return undefined
-        }
-        return _myOrder[name].apply(_myOrder, args || [])
-    }
-
     function restoreGeometry() {
         var dw = Screen.desktopAvailableWidth
         var dh = Screen.desktopAvailableHeight
@@ -107,7 +98,7 @@ ApplicationWindow {
             saveGeometry()
         if (mainStateGroup.state === "Capture")
             mainPage.storeCapture()
-        callOrder("saveOrder", [])
+        _myOrder.saveOrder()
         Qt.quit()
     }
 
@@ -223,7 +214,7 @@ ApplicationWindow {
             var imp = String(staticSettings.value("imp", ""))
             goTo("Home")
             if (imp !== "")
-                applicationWindow.callOrder("incomingOrderFile", [imp])
+                _myOrder.incomingOrderFile(imp)
         }
 
         function checkNotify(act) {
@@ -247,7 +238,7 @@ ApplicationWindow {
         }
 
         function sendOrders() {
-            applicationWindow.callOrder("clear", [])
+            _myOrder.clear()
             applicationWindow.postNow = true
             goTo("SavedOrders")
         }
@@ -275,15 +266,15 @@ ApplicationWindow {
             var id = importDialog.orderID
             var path = importDialog.path
             if (choice === 0) {
-                applicationWindow.callOrder("loadOrder", [id, importDialog.ostate, true])
+                _myOrder.loadOrder(id, importDialog.ostate, true)
                 goTo("Customer")
             } else if (choice === 1) {
                 // Loads the import before it removes anything, so a failure keeps the old order.
-                if (applicationWindow.callOrder("replaceOrder", [id, path, importDialog.ostate]) === true)
+                if (_myOrder.replaceOrder(id, path, importDialog.ostate) === true)
                     goTo("Customer")
             } else if (choice === 2) {
-                applicationWindow.callOrder("loadOrder", [id + ";" + path, 6, false])
-                applicationWindow.callOrder("copyOrder", [])
+                _myOrder.loadOrder(id + ";" + path, 6, false)
+                _myOrder.copyOrder()
                 goTo("Customer")
             } else {
                 Qt.callLater(importDialog.open)
@@ -481,8 +472,8 @@ ApplicationWindow {
                         objectName: "newOrderButton"
                         text: "New Order"
                         onClicked: {
-                            applicationWindow.callOrder("saveOrder", [])
-                            applicationWindow.callOrder("newOrder", [])
+                            _myOrder.saveOrder()
+                            _myOrder.newOrder()
                             mainPage.goTo("Customer")
                         }
                     }
@@ -641,8 +632,8 @@ ApplicationWindow {
             target: settingsLoader.item
             ignoreUnknownSignals: true
             function onAccepted() {
-                applicationWindow.callOrder("saveOrder", [])
-                applicationWindow.callOrder("clear", [])
+                _myOrder.saveOrder()
+                _myOrder.clear()
                 mainPage.goTo("Home")
             }
             function onExitApp() {
@@ -677,7 +668,7 @@ ApplicationWindow {
                     return
                 drop.acceptProposedAction()
                 mainPage.goTo("Home")
-                applicationWindow.callOrder("incomingOrderFile", [String(drop.urls[0])])
+                _myOrder.incomingOrderFile(String(drop.urls[0]))
             }
         }
 

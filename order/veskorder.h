@@ -175,8 +175,8 @@ public:
     Q_INVOKABLE void openLogs();
 
     // ---- Output: review, documents, printing (output/) ----
-    // Writes the document for printing and returns its file URL; the documents round fills
-    // it in, and until then nothing is written and the empty result says so.
+    // Writes the document for printing and returns its file URL. Documents are not built yet:
+    // nothing is written and the empty result says so.
     Q_INVOKABLE QString printHtml(const QString& orderID, int type, const QString& html)
     {
         Q_UNUSED(orderID) Q_UNUSED(type) Q_UNUSED(html)

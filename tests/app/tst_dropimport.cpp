@@ -14,16 +14,6 @@
 #include <QTest>
 
 namespace {
-bool orderHas(const char* method)
-{
-    const QMetaObject* mo = &VeskOrder::staticMetaObject;
-    for (int i = mo->methodOffset(); i < mo->methodCount(); ++i) {
-        if (mo->method(i).name() == method)
-            return true;
-    }
-    return false;
-}
-
 QByteArray orderFile(const QString& id, const QString& name, const QString& note)
 {
     return QStringLiteral("{\"orderID\":\"%1\",\"custAddr\":\"%2\\n1 High Street\\nTown\","
@@ -125,8 +115,6 @@ void TestDropImport::drop()
 
     if (!accepted)
         return;
-    if (!orderHas("incomingOrderFile"))
-        QSKIP("the order cannot import files yet");
     // Only the first file, found through its decoded path, is imported.
     QVERIFY(QFile::exists(Utils::ordersFolder + QStringLiteral("DROP-1")));
     QVERIFY(!QFile::exists(Utils::ordersFolder + QStringLiteral("DROP-2")));
@@ -180,8 +168,6 @@ void TestDropImport::replace()
     if (vanished)
         h.allowWarning(QString());
     QVERIFY(h.load());
-    if (!orderHas("replaceOrder") || !orderHas("incomingOrderFile"))
-        QSKIP("the order cannot replace an order with an import yet");
 
     const QString existing = Utils::ordersFolder + QStringLiteral("R-1");
     const QByteArray before = orderFile("R-1", "Ann Smith", "the order on this device");

@@ -4,6 +4,7 @@
 #include "foundation/utils.h"
 #include "order/veskorder.h"
 #include "tests/app/mainwindowharness.h"
+#include "tests/support/testsupport.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -125,13 +126,14 @@ void TestGeometry::closeInCaptureStoresTheItemFirst()
     h.stub(QStringLiteral(":/qml/CaptureVlo.qml"), MainWindowHarness::stubFile("CaptureVlo.qml"));
     seed({});
     QVERIFY(h.load());
+    h.order()->newOrder();
+    const QString file = Utils::ordersFolder + h.order()->orderID();
     h.setState(QStringLiteral("Capture"));
     recordedCalls().clear();
     QVERIFY(h.window()->close());
     QCOMPARE(recordedCalls(), (QStringList{"saveBlindData", "quit"}));
-    // The order's own save is checked on its file once the order store exists.
-    if (VeskOrder::staticMetaObject.indexOfMethod("saveOrder()") < 0)
-        QSKIP("the order cannot save itself yet");
+    // The window's save comes after the capture store, so the file holds what it stored.
+    QVERIFY(TestSupport::readFile(file).contains("stored by the capture screen"));
 }
 
 void TestGeometry::touchLeavesGeometryAlone()

@@ -11,16 +11,6 @@
 #include <QTest>
 
 namespace {
-bool orderHas(const char* method)
-{
-    const QMetaObject* mo = &VeskOrder::staticMetaObject;
-    for (int i = mo->methodOffset(); i < mo->methodCount(); ++i) {
-        if (mo->method(i).name() == method)
-            return true;
-    }
-    return false;
-}
-
 // An order file as another device would pass it on.
 QByteArray orderFile(const QString& id, const QString& name)
 {
@@ -85,8 +75,6 @@ void TestMainStates::firstScreen()
     QCOMPARE(h.read("toolBar", "enabled").toBool(), toolBarEnabled);
 
     if (imp) {
-        if (!orderHas("incomingOrderFile"))
-            QSKIP("the order cannot import files yet");
         QVERIFY(QFile::exists(Utils::ordersFolder + QStringLiteral("IMP-START-1")));
     }
 }

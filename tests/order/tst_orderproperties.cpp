@@ -155,10 +155,10 @@ void TestOrderProperties::declared_data()
 {
     QTest::addColumn<QString>("cls");
     QTest::addColumn<int>("index");
-    QTest::addColumn<QString>("spec");
-    const auto add = [](const char* cls, const char* const* specs, int n) {
+    QTest::addColumn<QString>("declaration");
+    const auto add = [](const char* cls, const char* const* declarations, int n) {
         for (int i = 0; i < n; ++i)
-            QTest::addRow("%s.%d", cls, i) << QString::fromLatin1(cls) << i << QString::fromLatin1(specs[i]);
+            QTest::addRow("%s.%d", cls, i) << QString::fromLatin1(cls) << i << QString::fromLatin1(declarations[i]);
     };
     add("VeskOrder", orderProps, int(std::size(orderProps)));
     add("VeskOrderItem", itemProps, int(std::size(itemProps)));
@@ -172,14 +172,14 @@ void TestOrderProperties::declared()
 {
     QFETCH(QString, cls);
     QFETCH(int, index);
-    QFETCH(QString, spec);
+    QFETCH(QString, declaration);
     const QMetaObject* mo = metaOf(cls);
     const int own = mo->propertyCount() - mo->propertyOffset();
     if (index < 0) {
         QCOMPARE(own, -index);
         return;
     }
-    const QStringList parts = spec.split(QLatin1Char(':'));
+    const QStringList parts = declaration.split(QLatin1Char(':'));
     const QMetaProperty p = mo->property(mo->propertyOffset() + index);
     QCOMPARE(QString::fromLatin1(p.name()), parts[0]);
     QCOMPARE(QString::fromLatin1(p.typeName()), parts[1]);
