@@ -259,6 +259,8 @@ private:
     void _checkHandleRules();
     void _checkMainLineRules();
     void _applyBalance();
+    // Writes the item's and its groups' margins; builds the lines only when asked for them.
+    void _reviewItem(VeskOrderItem& item, QStringList* lines);
 
 public:
     // ---- End of totals ----

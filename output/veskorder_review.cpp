@@ -87,27 +87,36 @@ QStringList VeskOrder::reviewData(int row)
     VeskOrderItem* item = m_orderItemsModel->at(row);
     if (!item)
         return {};
-
     QStringList lines;
-    const bool secondLine = item->bl_product().contains(QLatin1String("nugra"));
-    lines.append(secondLine ? kSecondHeading : kMainHeading);
+    _reviewItem(*item, &lines);
+    return lines;
+}
 
-    const int m = item->bl_multiple() > 0 ? item->bl_multiple() : 1;
-    const MapPrice own = priceOf(item->calcMap());
-    lines.append(kSizeLine.arg(item->bl_width()).arg(item->bl_drop())
-                 + cells(own.rrp * m, own.discount, own.margin * m, own.price * m));
-    item->m_itemMargin = own.margin;
+void VeskOrder::_reviewItem(VeskOrderItem& item, QStringList* lines)
+{
+    const bool secondLine = item.bl_product().contains(QLatin1String("nugra"));
+    if (lines)
+        lines->append(secondLine ? kSecondHeading : kMainHeading);
 
-    const QString controls = item->bl_controls();
-    if (!controls.isEmpty() && !controls.contains(QLatin1String("select in"), Qt::CaseInsensitive))
-        lines.append(kControlLine.arg(safe(controls)));
+    const int m = item.bl_multiple() > 0 ? item.bl_multiple() : 1;
+    const MapPrice own = priceOf(item.calcMap());
+    if (lines) {
+        lines->append(kSizeLine.arg(item.bl_width()).arg(item.bl_drop())
+                      + cells(own.rrp * m, own.discount, own.margin * m, own.price * m));
+    }
+    item.m_itemMargin = own.margin;
+
+    const QString controls = item.bl_controls();
+    if (lines && !controls.isEmpty()
+        && !controls.contains(QLatin1String("select in"), Qt::CaseInsensitive))
+        lines->append(kControlLine.arg(safe(controls)));
 
     const bool noHandle = secondLine
-        && item->getGroupDescription(QStringLiteral("Handle Type"))
+        && item.getGroupDescription(QStringLiteral("Handle Type"))
                .startsWith(QLatin1String("no"), Qt::CaseInsensitive);
 
     double optsMargin = 0;
-    const auto* groups = item->optionsModel();
+    const auto* groups = item.optionsModel();
     for (int i = 0; groups && i < groups->count(); ++i) {
         OptionGroup* group = groups->at(i);
         if (!group)
@@ -119,14 +128,6 @@ QStringList VeskOrder::reviewData(int row)
         if (noHandle && name.startsWith(QLatin1String("Handle"), Qt::CaseInsensitive))
             continue;
 
-        QStringList parts {safe(name)};
-        if (description != name)
-            parts.append(QStringLiteral(": ") + safe(description));
-        if (group->isMulti())
-            parts.append(QStringLiteral(": x %1").arg(group->multiple()));
-        QString text = parts.join(QLatin1Char(' '));
-        text.replace(QLatin1String("true"), QLatin1String("Yes"));
-
         MapPrice p = priceOf(group->optsCalcMap());
         if (p.rrp == 0) {
             const double typed = Utils::textToDouble(group->price());
@@ -136,23 +137,32 @@ QStringList VeskOrder::reviewData(int row)
             }
         }
         const double n = double(group->multiple() > 0 ? group->multiple() : 1) * m;
-        lines.append(text + cells(p.rrp * n, p.discount, p.margin * n, p.price * n));
+        if (lines) {
+            QStringList parts {safe(name)};
+            if (description != name)
+                parts.append(QStringLiteral(": ") + safe(description));
+            if (group->isMulti())
+                parts.append(QStringLiteral(": x %1").arg(group->multiple()));
+            QString text = parts.join(QLatin1Char(' '));
+            text.replace(QLatin1String("true"), QLatin1String("Yes"));
+            lines->append(text + cells(p.rrp * n, p.discount, p.margin * n, p.price * n));
+        }
         group->m_margin = p.margin;
         optsMargin += p.margin * n;
     }
 
-    const QVariantMap data = item->dataMap();
-    for (auto it = data.cbegin(); it != data.cend(); ++it) {
-        if (noHandle && it.key().startsWith(QLatin1String("Handle")))
-            continue;
-        QString key = it.key();
-        key.replace(QLatin1Char('_'), QLatin1Char(' '));
-        lines.append(kDataLine.arg(safe(key), safe(it.value().toString())));
+    if (lines) {
+        const QVariantMap data = item.dataMap();
+        for (auto it = data.cbegin(); it != data.cend(); ++it) {
+            if (noHandle && it.key().startsWith(QLatin1String("Handle")))
+                continue;
+            QString key = it.key();
+            key.replace(QLatin1Char('_'), QLatin1Char(' '));
+            lines->append(kDataLine.arg(safe(key), safe(it.value().toString())));
+        }
+        if (!secondLine && !data.contains(QStringLiteral("Flatpack")))
+            lines->append(kPreAssembled);
     }
 
-    if (!secondLine && !data.contains(QStringLiteral("Flatpack")))
-        lines.append(kPreAssembled);
-
-    item->m_optsMargin = optsMargin;
-    return lines;
+    item.m_optsMargin = optsMargin;
 }

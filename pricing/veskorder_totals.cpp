@@ -5,6 +5,10 @@
 #include "foundation/qqmlobjectlistmodel.h"
 #include "foundation/utils.h"
 #include "order/veskorderitem.h"
+#include "pricing/catalogue.h"
+
+#include <QDateTime>
+#include <QFileInfo>
 
 double VeskOrder::sumPartsPrice()
 {
@@ -12,10 +16,12 @@ double VeskOrder::sumPartsPrice()
     double itemsMargin = 0;
     double optsMargin = 0;
     for (int row = 0; m_orderItemsModel && row < m_orderItemsModel->count(); ++row) {
-        // The review lines bring the item's margins up to date; the lines are not needed.
-        reviewData(row);
-        const VeskOrderItem* item = m_orderItemsModel->at(row);
-        if (!item || item->bl_exclude())
+        VeskOrderItem* item = m_orderItemsModel->at(row);
+        if (!item)
+            continue;
+        // The review brings the item's margins up to date; its lines are not needed.
+        _reviewItem(*item, nullptr);
+        if (item->bl_exclude())
             continue;
         const int mult = item->bl_multiple();
         parts += (item->item_price() + item->extras_price()) * mult;
@@ -46,12 +52,31 @@ double VeskOrder::calcBalance()
 void VeskOrder::recalcPrices()
 {
     VeskOrderItem* remembered = _currentOrderItem;
+    // The range table read for one item serves the next only while it is the same file,
+    // unchanged since it was read: every item is priced from its own supplier's table.
+    QString seenPath;
+    qint64 seenSize = -1;
+    QDateTime seenModified;
     // Processing may change the list (never in this system), so the count is read each turn.
     for (int row = 0; m_orderItemsModel && row < m_orderItemsModel->count(); ++row) {
-        // Each item may come from another supplier's range table.
-        delete m_rangeParser;
-        m_rangeParser = nullptr;
-        _currentOrderItem = m_orderItemsModel->at(row);
+        VeskOrderItem* item = m_orderItemsModel->at(row);
+        const QString dir = item ? Catalogue::productDir(item->bl_product()) : QString();
+        const QString path = dir.isEmpty()
+            ? QString()
+            : dir + QStringLiteral("/Ranges/") + item->bl_supplier() + QStringLiteral(".csv");
+        const QFileInfo info(path);
+        const bool same = m_rangeParser && !path.isEmpty() && m_rangeParser->fileName == path
+            && seenPath == path && info.exists() && info.size() == seenSize
+            && info.lastModified() == seenModified;
+        if (!same) {
+            delete m_rangeParser;
+            m_rangeParser = nullptr;
+        }
+        // Taken before the table is read, so a file changed meanwhile is read again next time.
+        seenPath = path;
+        seenSize = info.exists() ? info.size() : -1;
+        seenModified = info.lastModified();
+        _currentOrderItem = item;
         processOrderItem(true);
     }
     sumPartsPrice();

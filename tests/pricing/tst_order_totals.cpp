@@ -31,6 +31,7 @@ private slots:
     void evalStr_data();
     void evalStr();
     void recalcPrices();
+    void recalcReadsAChangedRangeTable();
 
 private:
     VeskOrderItem* addItem(double price, double extras, int multiple, bool excluded = false,
@@ -205,6 +206,45 @@ void TestOrderTotals::recalcPrices()
     for (int row = 0; row < 3; ++row)
         QCOMPARE(items.at(row).toObject().value("item_price").toString(), expected.at(row));
     QVERIFY(!order.changed());
+}
+
+void TestOrderTotals::recalcReadsAChangedRangeTable()
+{
+    const QJsonObject shutter {
+        {"room", "Hall"},      {"product", "Varlo Shutters"}, {"supplier", "Quillane"},
+        {"range", "Hardwood"}, {"color", "Painted"},          {"width", 700},
+        {"drop", 1200}};
+    const QJsonObject json {{"orderID", "240305-1FX-8"}, {"items", QJsonArray {shutter, shutter}}};
+    QVERIFY(TestSupport::writeFile(PricingTest::orderPath("240305-1FX-8"),
+                                   QJsonDocument(json).toJson(QJsonDocument::Compact)));
+    QVERIFY(m_app->load("240305-1FX-8"));
+    VeskOrder& order = m_app->order();
+    VeskOrderItem* first = m_app->item(0);
+    order.setCurrentOrderItem(first);
+    // Reads the table now, so a stale copy would be cached before re-pricing starts.
+    order.processOrderItem(true);
+    QCOMPARE(first->bl_band(), QString("A"));
+
+    const QString path = PricingTest::productDir("Varlo Shutters") + "/Ranges/Quillane.csv";
+    const QByteArray original = TestSupport::readFile(path);
+    QByteArray bandB = original;
+    bandB.replace("Hardwood,Painted,A", "Hardwood,Painted,B");
+    QVERIFY(TestSupport::writeFile(path, bandB));
+    // While the first item is re-priced, the table changes again: the second item must not be
+    // priced from the copy read for the first.
+    QByteArray bandC = original;
+    bandC.replace("Hardwood,Painted,A", "Hardwood,Painted,C");
+    bandC += "Extra,Row,A,1800,200,3000,300,0,EX,EX,,\n";
+    connect(first, &VeskOrderItem::bl_bandChanged, this, [&](const QString& band) {
+        if (band == "B")
+            TestSupport::writeFile(path, bandC);
+    });
+
+    order.recalcPrices();
+    TestSupport::writeFile(path, original);
+    QCOMPARE(first->bl_band(), QString("B"));
+    QCOMPARE(m_app->item(1)->bl_band(), QString("C"));
+    QCOMPARE(order.getVeskOrderItem(), first);
 }
 
 QTEST_MAIN(TestOrderTotals)
