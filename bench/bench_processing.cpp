@@ -1,0 +1,170 @@
+// Times one keystroke of the capture screen (a width change ending in processOrderItem, which
+// prices the options, totals every item through its review lines and autosaves) against the
+// autosave alone, and re-pricing a whole order. Smoke run by default (10 items, no target);
+// VLO_BENCH_FULL=1 runs 10, 100 and 300 items and fails when the 100-item order is over target.
+#include "foundation/qqmlobjectlistmodel.h"
+#include "foundation/utils.h"
+#include "order/veskorder.h"
+#include "order/veskorderitem.h"
+#include "tests/pricing/pricingtest.h"
+#include "tests/support/testsupport.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+const QString kOrderID = QStringLiteral("240305-1FX-9");
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Milliseconds of each of `runs` calls.
+std::vector<double> times(int runs, const std::function<void(int)>& work)
+{
+    std::vector<double> result;
+    for (int i = 0; i < runs; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QElapsedTimer t;
+        t.start();
+        work(i);
+        result.push_back(t.nsecsElapsed() / 1e6);
+    }
+    return result;
+}
+
+// A range table of 5 000 rows with the fixture's Hardwood rows last, and band A as a 40 × 40
+// grid, so every lookup walks a catalogue of realistic size.
+void growCatalogue()
+{
+    const QString dir = PricingTest::productDir(QStringLiteral("Varlo Shutters"));
+    const QString rangePath = dir + QStringLiteral("/Ranges/Quillane.csv");
+    const QList<QByteArray> lines = TestSupport::readFile(rangePath).split('\n');
+    QByteArray table = lines.first() + '\n';
+    const int filler = 5000 - (int(lines.size()) - 2);
+    for (int i = 0; i < filler; ++i)
+        table += QStringLiteral("Range %1,Colour %1,B,1800,200,3000,300,0,R%1,F%1,,\n")
+                     .arg(i)
+                     .toUtf8();
+    for (int i = 1; i < lines.size(); ++i) {
+        if (!lines.at(i).isEmpty())
+            table += lines.at(i) + '\n';
+    }
+    TestSupport::writeFile(rangePath, table);
+
+    QByteArray grid = "Drop/Width";
+    for (int c = 0; c < 40; ++c)
+        grid += ',' + QByteArray::number(300 + c * 60);
+    grid += '\n';
+    for (int r = 0; r < 40; ++r) {
+        grid += QByteArray::number(300 + r * 70);
+        for (int c = 0; c < 40; ++c)
+            grid += ',' + QByteArray::number(100 + r * 5 + c * 4);
+        grid += '\n';
+    }
+    TestSupport::writeFile(dir + QStringLiteral("/Prices/A.csv"), grid);
+}
+
+// An in-progress order of `count` shutters like the capture screen leaves them.
+void writeOrder(int count)
+{
+    QJsonArray items;
+    for (int i = 0; i < count; ++i) {
+        const auto option = [](const char* group, const char* description) {
+            return QJsonObject {{"group", group}, {"description", description}};
+        };
+        const QJsonArray options {
+            option("Colour", "Pure White"),       option("Frame Style", "Zidi L"),
+            option("Louvre Size", "76mm"),        option("Shutter Style", "Full Height"),
+            option("TPosts", "TPosts"),           option("Catch", "Magnetic"),
+            option("Build Out", "All Sides 25mm")};
+        items.append(QJsonObject {{"room", QStringLiteral("Room %1").arg(i % 8)},
+                                  {"product", "Varlo Shutters"},
+                                  {"supplier", "Quillane"},
+                                  {"range", "Hardwood"},
+                                  {"color", "Painted"},
+                                  {"width", 1200},
+                                  {"drop", 1500},
+                                  {"data", QJsonObject {{"PanelConfig", "LTR"}, {"TPost1", "600"}}},
+                                  {"options", options}});
+    }
+    const QJsonObject order {{"orderID", kOrderID}, {"items", items}};
+    TestSupport::writeFile(PricingTest::orderPath(kOrderID),
+                           QJsonDocument(order).toJson(QJsonDocument::Compact));
+}
+
+struct Result
+{
+    double keystroke = 0;
+    double save = 0;
+    double totals = 0;
+    double recalc = 0;
+};
+
+Result measure(PricingTest::App& app, int count, int runs)
+{
+    writeOrder(count);
+    if (!app.load(kOrderID))
+        qFatal("cannot load the bench order");
+    VeskOrder& order = app.order();
+    order.recalcPrices();
+    VeskOrderItem* item = app.item(count / 2);
+    app.switchTo(item);
+    order.processOrderItem(true);
+
+    Result r;
+    r.keystroke = median(times(runs, [&](int i) {
+        item->set_bl_width(1200 + (i % 2 ? 1 : -1));
+        order.processOrderItem(true);
+    }));
+    r.save = median(times(runs, [&](int) {
+        order.set_changed(true);
+        order.saveOrder(0);
+    }));
+    r.totals = median(times(runs, [&](int) { order.sumPartsPrice(); }));
+    r.recalc = median(times(std::max(1, runs / 10), [&](int) { order.recalcPrices(); }));
+    return r;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    QGuiApplication qapp(argc, argv);
+    const bool full = qEnvironmentVariableIntValue("VLO_BENCH_FULL") == 1;
+    PricingTest::App app;
+    growCatalogue();
+
+    int failures = 0;
+    const std::vector<int> sizes = full ? std::vector<int> {10, 100, 300} : std::vector<int> {10};
+    std::printf("%6s %14s %14s %14s %14s\n", "items", "keystroke ms", "save ms", "totals ms",
+                "recalc ms");
+    for (const int count : sizes) {
+        const Result r = measure(app, count, full ? 41 : 3);
+        std::printf("%6d %14.3f %14.3f %14.3f %14.3f\n", count, r.keystroke, r.save, r.totals,
+                    r.recalc);
+        if (full && count == 100) {
+            if (r.keystroke > 16) {
+                std::printf("  keystroke OVER TARGET (16 ms)\n");
+                ++failures;
+            }
+            if (r.recalc > 1.2 * 100 * r.keystroke) {
+                std::printf("  recalcPrices OVER TARGET (%.3f ms)\n", 1.2 * 100 * r.keystroke);
+                ++failures;
+            }
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
