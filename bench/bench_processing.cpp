@@ -134,7 +134,9 @@ Result measure(PricingTest::App& app, int count, int runs)
         order.saveOrder(0);
     }));
     r.totals = median(times(runs, [&](int) { order.sumPartsPrice(); }));
-    r.recalc = median(times(std::max(1, runs / 10), [&](int) { order.recalcPrices(); }));
+    // Re-pricing grows with the square of the order; the large order is timed once.
+    const int recalcRuns = count > 100 ? 1 : std::max(1, runs / 6);
+    r.recalc = median(times(recalcRuns, [&](int) { order.recalcPrices(); }));
     return r;
 }
 
