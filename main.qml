@@ -128,7 +128,7 @@ ApplicationWindow {
         objectName: "mainPage"
         visible: false
 
-        readonly property string orderID: _myOrder.orderID !== undefined ? _myOrder.orderID : ""
+        readonly property string orderID: _myOrder.orderID
         readonly property bool hasItems: orderItemsModel.count > 0
         readonly property bool inSettings: mainStateGroup.state === "SettingStateVLO"
         readonly property string leadTimeText: applicationWindow.lead_time === 0 ? ""
