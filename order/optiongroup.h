@@ -85,8 +85,7 @@ signals:
 private:
     // The item and the order fill groups directly when copying and reading files.
     friend class VeskOrderItem;
-    friend class QJsonObject;
-class VeskOrder;
+    friend class VeskOrder;
 
     QString m_optionGroup;
     QString m_description;
