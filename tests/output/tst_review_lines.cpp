@@ -12,7 +12,7 @@
 
 namespace {
 
-struct GroupSpec
+struct GroupRow
 {
     QString name;
     QString description;
@@ -24,7 +24,7 @@ struct GroupSpec
 
 }
 
-Q_DECLARE_METATYPE(GroupSpec)
+Q_DECLARE_METATYPE(GroupRow)
 
 class TestReviewLines : public QObject
 {
@@ -49,7 +49,7 @@ private:
     // reviews an item that is not the current one.
     VeskOrderItem* addItem(const QString& product, int width, int drop, int multiple,
                            const QVariantMap& calcMap = {});
-    OptionGroup* addGroup(VeskOrderItem* item, const GroupSpec& spec);
+    OptionGroup* addGroup(VeskOrderItem* item, const GroupRow& row);
 
     std::unique_ptr<PricingTest::App> m_app;
 };
@@ -86,15 +86,15 @@ VeskOrderItem* TestReviewLines::addItem(const QString& product, int width, int d
     return item;
 }
 
-OptionGroup* TestReviewLines::addGroup(VeskOrderItem* item, const GroupSpec& spec)
+OptionGroup* TestReviewLines::addGroup(VeskOrderItem* item, const GroupRow& row)
 {
     auto* group = new OptionGroup(item);
-    group->assign_optionGroup(spec.name);
-    group->set_description(spec.description);
-    group->assign_isMulti(spec.isMulti);
-    group->set_multiple(spec.multiple);
-    group->set_price(spec.price);
-    group->set_optsCalcMap(spec.map);
+    group->assign_optionGroup(row.name);
+    group->set_description(row.description);
+    group->assign_isMulti(row.isMulti);
+    group->set_multiple(row.multiple);
+    group->set_price(row.price);
+    group->set_optsCalcMap(row.map);
     item->optionsModel()->append(group);
     return group;
 }
@@ -147,42 +147,42 @@ void TestReviewLines::sizeLine()
 
 void TestReviewLines::optionLine_data()
 {
-    QTest::addColumn<GroupSpec>("group");
+    QTest::addColumn<GroupRow>("group");
     QTest::addColumn<int>("itemMultiple");
     QTest::addColumn<QString>("line"); // empty: the group gets no line
     QTest::addColumn<double>("margin");
 
     const QVariantMap trade {{"trade", true}, {"tradePrice", 10}, {"markup", 100}};
-    QTest::newRow("name and description") << GroupSpec {"Louvre Size", "63mm", false, 1, "", {}}
+    QTest::newRow("name and description") << GroupRow {"Louvre Size", "63mm", false, 1, "", {}}
                                           << 1 << "Louvre Size : 63mm||||" << 0.0;
-    QTest::newRow("multi") << GroupSpec {"Louvre Size", "63mm", true, 2, "", {{"rrp", 5}}} << 3
+    QTest::newRow("multi") << GroupRow {"Louvre Size", "63mm", true, 2, "", {{"rrp", 5}}} << 3
                            << "Louvre Size : 63mm : x 2|30.00|||30.00" << 0.0;
-    QTest::newRow("description equals name") << GroupSpec {"TPosts", "TPosts", true, 1, "12.50", {}}
+    QTest::newRow("description equals name") << GroupRow {"TPosts", "TPosts", true, 1, "12.50", {}}
                                              << 1 << "TPosts : x 1|12.50|||12.50" << 0.0;
     QTest::newRow("true shows as Yes")
-        << GroupSpec {"Flatpack", "true", false, 1, "", {}} << 1 << "Flatpack : Yes||||" << 0.0;
-    QTest::newRow("price text fallback") << GroupSpec {"TPosts", "TPosts", false, 1, "12.50", {}}
+        << GroupRow {"Flatpack", "true", false, 1, "", {}} << 1 << "Flatpack : Yes||||" << 0.0;
+    QTest::newRow("price text fallback") << GroupRow {"TPosts", "TPosts", false, 1, "12.50", {}}
                                          << 2 << "TPosts|25.00|||25.00" << 0.0;
     QTest::newRow("no fallback for a tiny price")
-        << GroupSpec {"TPosts", "TPosts", false, 1, "0.001", {}} << 1 << "TPosts||||" << 0.0;
+        << GroupRow {"TPosts", "TPosts", false, 1, "0.001", {}} << 1 << "TPosts||||" << 0.0;
     QTest::newRow("trade margin times n")
-        << GroupSpec {"Build Out", "Custom", true, 2, "", trade} << 2
+        << GroupRow {"Build Out", "Custom", true, 2, "", trade} << 2
         << "Build Out : Custom : x 2|80.00||40.00|80.00" << 10.0;
     QTest::newRow("empty description")
-        << GroupSpec {"Catch", "", false, 1, "5.00", {}} << 1 << "" << 0.0;
+        << GroupRow {"Catch", "", false, 1, "5.00", {}} << 1 << "" << 0.0;
     QTest::newRow("screen-only group")
-        << GroupSpec {"Frame Style Cafe-", "Classic", false, 1, "5.00", {}} << 1 << "" << 0.0;
+        << GroupRow {"Frame Style Cafe-", "Classic", false, 1, "5.00", {}} << 1 << "" << 0.0;
     QTest::newRow("bar in description")
-        << GroupSpec {"Control Side", "Left|Right", false, 1, "", {{"rrp", 10}}} << 1
+        << GroupRow {"Control Side", "Left|Right", false, 1, "", {{"rrp", 10}}} << 1
         << "Control Side : Left/Right|10.00|||10.00" << 0.0;
     QTest::newRow("markup in name and description")
-        << GroupSpec {"<b>Odd</b>", "a & b", false, 1, "", {}} << 1
+        << GroupRow {"<b>Odd</b>", "a & b", false, 1, "", {}} << 1
         << "&lt;b&gt;Odd&lt;/b&gt; : a &amp; b||||" << 0.0;
 }
 
 void TestReviewLines::optionLine()
 {
-    QFETCH(GroupSpec, group);
+    QFETCH(GroupRow, group);
     QFETCH(int, itemMultiple);
     QFETCH(QString, line);
     QFETCH(double, margin);
