@@ -2,9 +2,11 @@
 
 #include <QDebug>
 #include <QFile>
-#include <QSet>
+#include <QHash>
 #include <QTextStream>
 #include <QVector>
+
+#include <vector>
 
 namespace {
 // Splits at every LF and CR, dropping empty pieces, so LF, CR LF and CR files read alike.
@@ -24,13 +26,52 @@ QStringList splitLines(const QString& text)
     return lines;
 }
 
-void appendUnique(QStringList& out, QSet<QString>& seen, const QString& value)
+// Appends each cell the first time it is seen. Open addressing over pointers to the table's own
+// cells (which outlive it): a QSet spent most of its time allocating a node per cell.
+class DistinctCells
 {
-    if (!seen.contains(value)) {
-        seen.insert(value);
-        out.append(value);
+public:
+    explicit DistinctCells(QStringList& out) : m_out(out), m_seed(uint(qGlobalQHashSeed())) {}
+
+    void add(const QString& cell)
+    {
+        if ((m_used + 1) * 2 > m_slots.size())
+            grow();
+        if (place(m_slots, &cell)) {
+            ++m_used;
+            m_out.append(cell);
+        }
     }
-}
+
+private:
+    bool place(std::vector<const QString*>& buckets, const QString* cell) const
+    {
+        const size_t mask = buckets.size() - 1;
+        for (size_t i = qHash(QStringView(*cell), m_seed) & mask;; i = (i + 1) & mask) {
+            if (!buckets[i]) {
+                buckets[i] = cell;
+                return true;
+            }
+            if (*buckets[i] == *cell)
+                return false;
+        }
+    }
+
+    void grow()
+    {
+        std::vector<const QString*> bigger(m_slots.size() * 2, nullptr);
+        for (const QString* cell : m_slots) {
+            if (cell)
+                place(bigger, cell);
+        }
+        m_slots.swap(bigger);
+    }
+
+    QStringList& m_out;
+    const uint m_seed;
+    std::vector<const QString*> m_slots = std::vector<const QString*>(64, nullptr);
+    size_t m_used = 0;
+};
 }
 
 csvParser::csvParser(const QString& name)
@@ -114,10 +155,10 @@ QStringList csvParser::itemsInColumn(const QString& column) const
     if (c < 0)
         return {};
     QStringList out;
-    QSet<QString> seen;
+    DistinctCells seen(out);
     for (const QStringList& row : rows) {
         if (c < row.size())
-            appendUnique(out, seen, row.at(c));
+            seen.add(row.at(c));
     }
     return out;
 }
@@ -132,13 +173,13 @@ QStringList csvParser::itemsWhere(const QString& column, const QString& value,
     if (c < 0 || r < 0)
         return {};
     QStringList out;
-    QSet<QString> seen;
+    DistinctCells seen(out);
     for (const QStringList& row : rows) {
         if (c >= row.size() || r >= row.size() || row.at(c) != value)
             continue;
         const QString& cell = row.at(r);
         if (!cell.isEmpty())
-            appendUnique(out, seen, cell);
+            seen.add(cell);
     }
     return out;
 }

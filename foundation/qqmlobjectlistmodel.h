@@ -65,7 +65,7 @@ public:
         : QQmlObjectListModelBase(parent), m_uidRoleName(uidRole), m_dispRoleName(displayRole)
     {
         const QMetaObject* own = metaObject();
-        m_handler = own->method(own->indexOfMethod("onItemPropertyChanged()"));
+        m_handler = own->indexOfMethod("onItemPropertyChanged()");
         if (!m_dispRoleName.isEmpty())
             m_roles.insert(Qt::DisplayRole, QByteArrayLiteral("display"));
         m_roles.insert(baseRole(), QByteArrayLiteral("qtObject"));
@@ -84,7 +84,7 @@ public:
             m_roles.insert(role, name);
             if (prop.hasNotifySignal()) {
                 m_signalRoles.insert(prop.notifySignalIndex(), role);
-                m_notifySignals.append(prop.notifySignal());
+                m_notifySignals.append(prop.notifySignal().methodIndex());
             }
         }
     }
@@ -293,8 +293,10 @@ private:
     {
         if (!item->parent())
             item->setParent(this);
-        for (const QMetaMethod& signal : qAsConst(m_notifySignals))
-            connect(item, signal, this, m_handler, Qt::UniqueConnection);
+        // By index: the QMetaMethod form compares the two signatures on every call, which
+        // dominated adding a block of rows. The handler takes no arguments, so any signal fits.
+        for (const int signal : qAsConst(m_notifySignals))
+            QMetaObject::connect(item, signal, this, m_handler, Qt::UniqueConnection);
         if (!m_uidRoleName.isEmpty())
             _indexUid(item);
     }
@@ -347,10 +349,10 @@ private:
     int m_count = 0;
     QByteArray m_uidRoleName;
     QByteArray m_dispRoleName;
-    QMetaMethod m_handler;
+    int m_handler = -1;
     QHash<int, QByteArray> m_roles;
     QHash<int, int> m_signalRoles;
-    QVector<QMetaMethod> m_notifySignals;
+    QVector<int> m_notifySignals;
     QList<T*> m_items;
     QHash<QString, T*> m_uidIndex;
     QHash<T*, QString> m_uidOf;

@@ -6,7 +6,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -130,11 +129,23 @@ QStringList Utils::scanDir(const QString& path, ScanType type)
 
 QStringList Utils::scanDirForCSVs(const QString& path)
 {
-    static const QRegularExpression csvEnd(QStringLiteral(".csv$"));
-    QStringList names = QDir(path).entryList({QStringLiteral("*.csv")},
-                                             QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
-    for (QString& n : names)
-        n.remove(csvEnd);
+    // An iterator and a plain suffix test (case-insensitive, as QDir's "*.csv" filter): the name
+    // filter and a regular expression per name were a large share of loading a product's options.
+    const QLatin1String csv(".csv");
+    QStringList names;
+    QDir dir(path);
+    dir.setFilter(QDir::Files | QDir::NoDotAndDotDot);
+    QDirIterator it(dir);
+    while (it.hasNext()) {
+        it.next();
+        QString n = it.fileName();
+        if (!n.endsWith(csv, Qt::CaseInsensitive))
+            continue;
+        // Only a lower-case extension is dropped: "Old.CSV" stays as it is.
+        if (n.endsWith(csv))
+            n.chop(csv.size());
+        names.append(n);
+    }
     // Sorted by the names as shown: "Quillane" before "Quillane Outlet".
     std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;

@@ -26,6 +26,7 @@ private slots:
     void split_data();
     void split();
     void queries();
+    void distinctInLongColumns();
     void selectWhere_data();
     void selectWhere();
     void unusableTables_data();
@@ -118,6 +119,37 @@ void TestCsvParser::queries()
     QCOMPARE(p.getItems({"Beta", "White"}, {"max width", "nope", "notes"}),
              (QStringList{"900", ""}));
     QVERIFY(p.getItems({"Beta", "Black"}, {"max width"}).isEmpty());
+}
+
+// Past the first few dozen distinct values (where the set of seen cells grows), first
+// occurrences still come out once each, in row order.
+void TestCsvParser::distinctInLongColumns()
+{
+    QString text = QStringLiteral("key,value,other\n");
+    QStringList keys, values;
+    for (int i = 0; i < 400; ++i) {
+        const QString key = QStringLiteral("k%1").arg((i * 7) % 150);
+        const QString value = QStringLiteral("v%1").arg(i % 90);
+        if (!keys.contains(key))
+            keys.append(key);
+        if (!values.contains(value))
+            values.append(value);
+        // Every fifth row is short: its padded cell equals the empty ones.
+        text += i % 5 ? QStringLiteral("%1,%2,\n").arg(key, value) : QStringLiteral("%1,%2\n").arg(key, value);
+    }
+    csvParser p;
+    p.loadData(text, QStringLiteral("long.csv"));
+    QCOMPARE(p.itemsInColumn(QStringLiteral("key")), keys);
+    QCOMPARE(p.itemsInColumn(QStringLiteral("value")), values);
+    QCOMPARE(p.itemsInColumn(QStringLiteral("other")), QStringList{QString()});
+    // Rows with keys k0..k149 in steps of 7 mod 150: every value of one key, in row order.
+    QStringList ofK7;
+    for (int i = 0; i < 400; ++i) {
+        if ((i * 7) % 150 == 7)
+            ofK7.append(QStringLiteral("v%1").arg(i % 90));
+    }
+    QCOMPARE(p.itemsWhere(QStringLiteral("key"), QStringLiteral("k7"), QStringLiteral("value")),
+             ofK7);
 }
 
 void TestCsvParser::selectWhere_data()
