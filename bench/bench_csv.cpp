@@ -1,6 +1,7 @@
 // Times the CSV table reader: loading a range table against a plain read-and-split floor, and
 // a selectWhere that matches the last row. Smoke run by default (a tenth of the rows, no target
 // check); VLO_BENCH_FULL=1 runs 2000 rows x 20 columns and fails when over target.
+#include "bench/benchsupport.h"
 #include "foundation/csvparser.h"
 
 #include <QCoreApplication>
@@ -15,31 +16,6 @@
 #include <functional>
 
 namespace {
-bool g_full = false;
-int g_failures = 0;
-
-// Best of several runs, so one scheduling hiccup does not decide the result.
-qint64 best(int runs, const std::function<void()>& work)
-{
-    qint64 result = -1;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        const qint64 ns = std::max<qint64>(t.nsecsElapsed(), 1);
-        result = result < 0 ? ns : std::min(result, ns);
-    }
-    return result;
-}
-
-void check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::printf("  WRONG RESULT: %s\n", what);
-        ++g_failures;
-    }
-}
-
 QByteArray makeTable(int rows, int columns)
 {
     QByteArray out;
@@ -64,8 +40,7 @@ QByteArray makeTable(int rows, int columns)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    g_full = qEnvironmentVariableIntValue("VLO_BENCH_FULL") == 1;
-    const int rows = g_full ? 2000 : 200;
+    const int rows = Bench::full() ? 2000 : 200;
     const int columns = 20;
 
     QTemporaryDir dir;
@@ -79,7 +54,7 @@ int main(int argc, char** argv)
     }
 
     int floorCells = 0;
-    const qint64 floor = best(7, [&] {
+    const qint64 floor = Bench::best(7, [&] {
         QFile f(path);
         f.open(QIODevice::ReadOnly);
         QTextStream in(&f);
@@ -89,30 +64,30 @@ int main(int argc, char** argv)
             floorCells += line.split(QLatin1Char(',')).size();
     });
     csvParser parser;
-    const qint64 load = best(7, [&] { parser = csvParser(path); });
-    check(parser.rows.size() == rows && parser.header.size() == columns, "table shape");
-    check(parser.getItem(0, 3) == QLatin1String("note 0, quoted"), "quoted cell");
+    const qint64 load = Bench::best(7, [&] { parser = csvParser(path); });
+    Bench::check(parser.rows.size() == rows && parser.header.size() == columns, "table shape");
+    Bench::check(parser.getItem(0, 3) == QLatin1String("note 0, quoted"), "quoted cell");
 
     const QString last = QStringLiteral("r%1c0").arg(rows - 1);
     QStringList found;
-    const qint64 select = best(21, [&] {
+    const qint64 select = Bench::best(21, [&] {
         found = parser.selectWhere({QStringLiteral("column 5"), QStringLiteral("column 19")},
                                    {QStringLiteral("column 0")}, {last});
     });
-    check(found.value(1) == QStringLiteral("r%1c19").arg(rows - 1), "selectWhere result");
+    Bench::check(found.value(1) == QStringLiteral("r%1c19").arg(rows - 1), "selectWhere result");
 
     const double ratio = double(load) / double(floor);
     std::printf("csvParser load %d x %d: %.3f ms, floor %.3f ms (%d cells), ratio %.2f, "
                 "target 3.0\n",
                 rows, columns, load / 1e6, floor / 1e6, floorCells, ratio);
     std::printf("selectWhere on the last row: %.3f ms, target 0.5 ms\n", select / 1e6);
-    if (g_full && ratio > 3.0) {
+    if (Bench::full() && ratio > 3.0) {
         std::printf("  OVER TARGET: load\n");
-        ++g_failures;
+        ++Bench::failures();
     }
-    if (g_full && select > 500000) {
+    if (Bench::full() && select > 500000) {
         std::printf("  OVER TARGET: selectWhere\n");
-        ++g_failures;
+        ++Bench::failures();
     }
-    return g_failures == 0 ? 0 : 1;
+    return Bench::exitCode();
 }

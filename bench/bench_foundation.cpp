@@ -1,6 +1,7 @@
 // Times the folder and settings helpers against plain floors measured in the same run.
 // Smoke run by default (1/100 of the sizes, no target check); VLO_BENCH_FULL=1 runs the full
 // sizes and fails when a helper is slower than its target multiple of the floor.
+#include "bench/benchsupport.h"
 #include "foundation/appsettings.h"
 #include "foundation/utils.h"
 
@@ -19,34 +20,11 @@
 namespace fs = std::filesystem;
 
 namespace {
-bool g_full = false;
-int g_failures = 0;
-
-int scaled(int n)
-{
-    return g_full ? n : std::max(1, n / 100);
-}
-
 qint64 timeIt(const std::function<void()>& setup, const std::function<void()>& work)
 {
     setup();
-    QElapsedTimer t;
-    t.start();
-    work();
-    return std::max<qint64>(t.nsecsElapsed(), 1);
+    return Bench::timeIt(work);
 }
-
-void report(const char* name, qint64 measured, qint64 floor, double target)
-{
-    const double ratio = double(measured) / double(floor);
-    std::printf("%-40s %10.3f ms  floor %10.3f ms  ratio %5.2f  target %.1f\n", name,
-                measured / 1e6, floor / 1e6, ratio, target);
-    if (g_full && ratio > target) {
-        std::printf("  OVER TARGET\n");
-        ++g_failures;
-    }
-}
-
 void makeFiles(const QString& dir, int n, const QByteArray& content = "x")
 {
     QDir().mkpath(dir);
@@ -61,24 +39,23 @@ void makeFiles(const QString& dir, int n, const QByteArray& content = "x")
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    g_full = qEnvironmentVariableIntValue("VLO_BENCH_FULL") == 1;
     QCoreApplication::setOrganizationName(QStringLiteral("Vesk"));
     QCoreApplication::setApplicationName(QStringLiteral("Vlo"));
     Utils::init();
     const QString root = QDir::homePath() + QStringLiteral("/bench");
 
     {
-        const int n = scaled(10000);
+        const int n = Bench::scaled(10000);
         const QString tmp = Utils::appDataFolder + QStringLiteral("/tmp");
         const qint64 floor = timeIt([&] { makeFiles(tmp, n); }, [&] {
             for (const auto& e : fs::directory_iterator(tmp.toStdString()))
                 fs::remove(e.path());
         });
         const qint64 measured = timeIt([&] { makeFiles(tmp, n); }, [] { Utils::init(); });
-        report("Utils::init with files in tmp", measured, floor, 2.0);
+        Bench::reportRatio("Utils::init with files in tmp", measured, floor, 2.0);
     }
     {
-        const int n = scaled(5000);
+        const int n = Bench::scaled(5000);
         const QString dir = root + QStringLiteral("/scan");
         makeFiles(dir, n);
         const qint64 floor = timeIt([] {}, [&] {
@@ -92,10 +69,10 @@ int main(int argc, char** argv)
         });
         const qint64 measured =
             timeIt([] {}, [&] { (void)Utils::scanDir(dir, Utils::ScanFiles); });
-        report("scanDir", measured, floor, 3.0);
+        Bench::reportRatio("scanDir", measured, floor, 3.0);
     }
     {
-        const int n = scaled(1000);
+        const int n = Bench::scaled(1000);
         const QByteArray content(50 * 1024, 'o');
         const QString from = Utils::ordersFolder + QStringLiteral("post");
         const QString to = Utils::ordersFolder + QStringLiteral("posted");
@@ -124,10 +101,10 @@ int main(int argc, char** argv)
                 Utils::moveFile(from + name, to + name, true);
             }
         });
-        report("moveFile with backup", measured, floor, 2.0);
+        Bench::reportRatio("moveFile with backup", measured, floor, 2.0);
     }
     {
-        const int folders = scaled(500);
+        const int folders = Bench::scaled(500);
         const int perFolder = 40;
         const QString tree = root + QStringLiteral("/tree");
         auto build = [&] {
@@ -136,11 +113,11 @@ int main(int argc, char** argv)
         };
         const qint64 floor = timeIt(build, [&] { fs::remove_all(tree.toStdString()); });
         const qint64 measured = timeIt(build, [&] { Utils::removeDir(tree); });
-        report("removeDir", measured, floor, 2.0);
+        Bench::reportRatio("removeDir", measured, floor, 2.0);
     }
     {
-        const int keys = scaled(2000);
-        const int calls = scaled(100000);
+        const int keys = Bench::scaled(2000);
+        const int calls = Bench::scaled(100000);
         for (int k = 0; k < keys; ++k)
             Utils::settings->setValue(QStringLiteral("bench/k%1").arg(k), k);
         QSettings& plain = *Utils::settings;
@@ -155,7 +132,7 @@ int main(int argc, char** argv)
             for (int i = 0; i < calls; ++i)
                 (void)Utils::settings->value(names[size_t(i % keys)]);
         });
-        report("appSettings::value", measured, floor, 2.0);
+        Bench::reportRatio("appSettings::value", measured, floor, 2.0);
     }
-    return g_failures == 0 ? 0 : 1;
+    return Bench::exitCode();
 }

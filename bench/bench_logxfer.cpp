@@ -1,6 +1,7 @@
 // Times the log handler and the file transfer client against plain floors measured in the same
 // run. Smoke run by default (1/100 of the sizes, no target check); VLO_BENCH_FULL=1 runs the
 // full sizes and fails when one is over its target multiple of the floor.
+#include "bench/benchsupport.h"
 #include "foundation/filetransfer.h"
 #include "foundation/logrotate.h"
 #include "foundation/utils.h"
@@ -20,41 +21,15 @@
 #include <limits>
 
 namespace {
-bool g_full = false;
-int g_failures = 0;
-
-qint64 scaled(qint64 n)
-{
-    return g_full ? n : std::max<qint64>(1, n / 100);
-}
-
-qint64 timeIt(const std::function<void()>& work)
-{
-    QElapsedTimer t;
-    t.start();
-    work();
-    return std::max<qint64>(t.nsecsElapsed(), 1);
-}
-
-void report(const char* name, qint64 measured, qint64 floor, double target)
-{
-    const double ratio = double(measured) / double(floor);
-    std::printf("%-40s %10.3f ms  floor %10.3f ms  ratio %5.2f  target %.1f\n", name,
-                measured / 1e6, floor / 1e6, ratio, target);
-    if (g_full && ratio > target) {
-        std::printf("  OVER TARGET\n");
-        ++g_failures;
-    }
-}
 
 void reportMemory(const char* name, qint64 grown, qint64 size, double target)
 {
     const double ratio = double(grown) / double(size);
     std::printf("%-40s %10.1f MB  file %7.1f MB  ratio %5.2f  target %.1f\n", name, grown / 1e6,
                 size / 1e6, ratio, target);
-    if (g_full && ratio > target) {
+    if (Bench::full() && ratio > target) {
         std::printf("  OVER TARGET\n");
-        ++g_failures;
+        ++Bench::failures();
     }
 }
 
@@ -94,7 +69,7 @@ void bestOfThree(const std::function<void()>& work, qint64& time, qint64& memory
     memory = 0;
     for (int round = 0; round < 3; ++round) {
         qint64 t = 0;
-        memory = std::max(memory, memoryOf([&] { t = timeIt(work); }));
+        memory = std::max(memory, memoryOf([&] { t = Bench::timeIt(work); }));
         time = std::min(time, t);
     }
 }
@@ -118,7 +93,6 @@ void waitFor(FileTransfer& transfer)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    g_full = qEnvironmentVariableIntValue("VLO_BENCH_FULL") == 1;
     QCoreApplication::setOrganizationName(QStringLiteral("Vesk"));
     QCoreApplication::setApplicationName(QStringLiteral("Vlo"));
     Utils::init();
@@ -126,7 +100,7 @@ int main(int argc, char** argv)
     QDir().mkpath(root);
 
     {
-        const qint64 n = scaled(200000);
+        const qint64 n = Bench::scaled(200000);
         const QString text(100, QLatin1Char('m'));
         const QByteArray bytes = text.toUtf8() + '\n';
         QDir().mkpath(root + QStringLiteral("/logs"));
@@ -137,7 +111,7 @@ int main(int argc, char** argv)
         qint64 floor = std::numeric_limits<qint64>::max();
         qint64 measured = floor;
         for (int round = 0; round < 3; ++round) {
-            floor = std::min(floor, timeIt([&] {
+            floor = std::min(floor, Bench::timeIt([&] {
                 QFile f(root + QStringLiteral("/plain.txt"));
                 f.open(QIODevice::WriteOnly | QIODevice::Truncate);
                 for (qint64 i = 0; i < n; ++i) {
@@ -145,14 +119,14 @@ int main(int argc, char** argv)
                     f.flush();
                 }
             }));
-            measured = std::min(measured, timeIt([&] {
+            measured = std::min(measured, Bench::timeIt([&] {
                 for (qint64 i = 0; i < n; ++i)
                     qt_message_output(QtInfoMsg, context, text);
             }));
         }
-        report("log lines through the handler", measured, floor, 3.0);
+        Bench::reportRatio("log lines through the handler", measured, floor, 3.0);
 
-        const QString big(int(scaled(1024 * 1024)), QLatin1Char('b'));
+        const QString big(int(Bench::scaled(1024 * 1024)), QLatin1Char('b'));
         const QByteArray bigBytes = big.toUtf8();
         // Best of five, so that neither side pays for first-touch page faults.
         QFile f(root + QStringLiteral("/big.txt"));
@@ -160,26 +134,26 @@ int main(int argc, char** argv)
         qint64 bigFloor = std::numeric_limits<qint64>::max();
         qint64 bigMeasured = bigFloor;
         for (int round = 0; round < 5; ++round) {
-            bigFloor = std::min(bigFloor, timeIt([&] {
+            bigFloor = std::min(bigFloor, Bench::timeIt([&] {
                 f.write(bigBytes);
                 f.flush();
             }));
             // The switch that the previous large message made due happens here, not timed.
             qt_message_output(QtInfoMsg, context, QStringLiteral("next"));
             bigMeasured = std::min(bigMeasured,
-                                   timeIt([&] { qt_message_output(QtInfoMsg, context, big); }));
+                                   Bench::timeIt([&] { qt_message_output(QtInfoMsg, context, big); }));
         }
         qInstallMessageHandler(previous);
         delete _log;
         _log = nullptr;
-        report("one large log message", bigMeasured, bigFloor, 2.0);
+        Bench::reportRatio("one large log message", bigMeasured, bigFloor, 2.0);
     }
 
     const QString peer = qEnvironmentVariable("VLO_PEERS") + QStringLiteral("/bench_ftp");
     QFile portFile(peer + QStringLiteral("/port"));
     if (!portFile.open(QIODevice::ReadOnly)) {
         std::printf("no FTP peer: transfers not timed\n");
-        return g_failures ? 1 : 0;
+        return Bench::exitCode();
     }
     QUrl base;
     base.setScheme(QStringLiteral("ftp"));
@@ -188,7 +162,7 @@ int main(int argc, char** argv)
     base.setUserName(QStringLiteral("edi"));
     base.setPassword(QStringLiteral("p@ss%w:rd/x"), QUrl::DecodedMode);
 
-    const qint64 size = scaled(20 * 1024 * 1024);
+    const qint64 size = Bench::scaled(20 * 1024 * 1024);
     const QString local = root + QStringLiteral("/upload.bin");
     {
         QFile f(local);
@@ -226,7 +200,7 @@ int main(int argc, char** argv)
                 std::printf("  PUT failed: %s\n", qPrintable(transfer.error()));
         },
         putMeasured, putMemory);
-    report("FTP PUT through FileTransfer", putMeasured, putFloor, 1.5);
+    Bench::reportRatio("FTP PUT through FileTransfer", putMeasured, putFloor, 1.5);
     reportMemory("  peak memory growth", putMemory, size, 3.0);
     std::printf("  (bare manager grew %.1f MB)\n", putFloorMemory / 1e6);
 
@@ -255,8 +229,8 @@ int main(int argc, char** argv)
                 std::printf("  GET got %d bytes: %s\n", data.size(), qPrintable(transfer.error()));
         },
         getMeasured, getMemory);
-    report("FTP GET through FileTransfer", getMeasured, getFloor, 1.5);
+    Bench::reportRatio("FTP GET through FileTransfer", getMeasured, getFloor, 1.5);
     reportMemory("  peak memory growth", getMemory, size, 3.0);
     std::printf("  (bare manager grew %.1f MB)\n", getFloorMemory / 1e6);
-    return g_failures ? 1 : 0;
+    return Bench::exitCode();
 }

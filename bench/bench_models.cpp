@@ -2,6 +2,7 @@
 // floor of making and breaking the same notify connections without a model.
 // Smoke run by default (small sizes, no target check); VLO_BENCH_FULL=1 runs the full sizes and
 // fails when the refill is over its target multiple of the floor.
+#include "bench/benchsupport.h"
 #include "foundation/qqmlobjectlistmodel.h"
 
 #include <QCoreApplication>
@@ -69,25 +70,12 @@ public slots:
 };
 
 namespace {
-
-qint64 best(int passes, const std::function<void()>& work)
-{
-    qint64 fastest = std::numeric_limits<qint64>::max();
-    for (int i = 0; i < passes; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        fastest = std::min(fastest, std::max<qint64>(t.nsecsElapsed(), 1));
-    }
-    return fastest;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const bool full = qEnvironmentVariableIntValue("VLO_BENCH_FULL") == 1;
+    const bool full = Bench::full();
     const int rows = full ? 2000 : 50;
     const int passes = full ? 7 : 1;
     const double target = 3.0;
@@ -108,7 +96,7 @@ int main(int argc, char** argv)
     Receiver receiver;
     const QMetaMethod slot =
         receiver.metaObject()->method(receiver.metaObject()->indexOfSlot("onChanged()"));
-    const qint64 floor = best(passes, [&] {
+    const qint64 floor = Bench::best(passes, [&] {
         for (BenchItem* item : qAsConst(items)) {
             for (const QMetaMethod& signal : qAsConst(signalMethods))
                 QObject::connect(item, signal, &receiver, slot, Qt::UniqueConnection);
@@ -123,7 +111,7 @@ int main(int argc, char** argv)
     int insertions = 0;
     QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&] { ++removals; });
     QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&] { ++insertions; });
-    const qint64 refill = best(passes, [&] {
+    const qint64 refill = Bench::best(passes, [&] {
         model.clear();
         model.append(items);
     });

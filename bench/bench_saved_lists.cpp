@@ -2,6 +2,7 @@
 // five lists against reading and parsing the same files, a search against one frame, and the
 // sent-order purge against reading the files' modification times. Smoke run by default (1/100
 // of the sizes, no target check); VLO_BENCH_FULL=1 runs the full sizes and checks the targets.
+#include "bench/benchsupport.h"
 #include "foundation/utils.h"
 #include "order/savedorders.h"
 
@@ -20,31 +21,10 @@
 #include <functional>
 
 namespace {
-bool g_full = false;
-int g_failures = 0;
-
+// At least five orders even in the smoke run, so every list has rows.
 int scaled(int n)
 {
-    return g_full ? n : std::max(5, n / 100);
-}
-
-qint64 timeIt(const std::function<void()>& work)
-{
-    QElapsedTimer t;
-    t.start();
-    work();
-    return std::max<qint64>(t.nsecsElapsed(), 1);
-}
-
-void report(const char* name, qint64 measured, qint64 floor, double target)
-{
-    const double ratio = double(measured) / double(floor);
-    std::printf("%-40s %10.3f ms  floor %10.3f ms  ratio %5.2f  target %.1f\n", name,
-                measured / 1e6, floor / 1e6, ratio, target);
-    if (g_full && ratio > target) {
-        std::printf("  OVER TARGET\n");
-        ++g_failures;
-    }
+    return Bench::full() ? n : std::max(5, n / 100);
 }
 
 // An order file of about 30 KB: a customer and enough items to make the size.
@@ -94,7 +74,6 @@ void writeOrders(const QStringList& folders, int n)
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    g_full = qEnvironmentVariableIntValue("VLO_BENCH_FULL") == 1;
     QCoreApplication::setOrganizationName(QStringLiteral("Vesk"));
     QCoreApplication::setApplicationName(QStringLiteral("Vlo"));
     Utils::init();
@@ -125,9 +104,9 @@ int main(int argc, char** argv)
             }
         };
         parseAll(); // both timings then read from a warm cache
-        const qint64 floor = timeIt(parseAll);
-        const qint64 measured = timeIt(refreshAll);
-        report("refresh five lists", measured, floor, 3.0);
+        const qint64 floor = Bench::timeIt(parseAll);
+        const qint64 measured = Bench::timeIt(refreshAll);
+        Bench::reportRatio("refresh five lists", measured, floor, 3.0);
     }
     {
         QDir(Utils::ordersFolder).removeRecursively();
@@ -136,8 +115,8 @@ int main(int argc, char** argv)
         refreshAll();
         lists.search(QString());
         // One frame, whatever the machine: the floor is fixed at 16 ms.
-        const qint64 measured = timeIt([&] { lists.search(QStringLiteral("smith 1")); });
-        report("search over every row", measured, 16000000, 1.0);
+        const qint64 measured = Bench::timeIt([&] { lists.search(QStringLiteral("smith 1")); });
+        Bench::reportRatio("search over every row", measured, 16000000, 1.0);
         lists.search(QString());
     }
     {
@@ -150,7 +129,7 @@ int main(int argc, char** argv)
             f.open(QIODevice::WriteOnly);
             f.write("{}");
         }
-        const qint64 floor = timeIt([&] {
+        const qint64 floor = Bench::timeIt([&] {
             QDirIterator it(posted, QDir::Files);
             qint64 sum = 0;
             while (it.hasNext())
@@ -158,8 +137,8 @@ int main(int argc, char** argv)
             if (sum < 0)
                 std::printf("unreachable\n");
         });
-        const qint64 measured = timeIt([&] { lists.deleteOldPosted(); });
-        report("purge of sent orders, none expired", measured, floor, 2.0);
+        const qint64 measured = Bench::timeIt([&] { lists.deleteOldPosted(); });
+        Bench::reportRatio("purge of sent orders, none expired", measured, floor, 2.0);
     }
-    return g_failures == 0 ? 0 : 1;
+    return Bench::exitCode();
 }

@@ -1,0 +1,91 @@
+#pragma once
+
+// What every benchmark shares: the run size, timing, and reporting against a target.
+// A smoke run (the default) uses small sizes and checks no target; VLO_BENCH_FULL=1 runs the
+// full sizes and counts every result over its target as a failure.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <limits>
+
+namespace Bench {
+
+inline bool full()
+{
+    static const bool on = qEnvironmentVariableIntValue("VLO_BENCH_FULL") == 1;
+    return on;
+}
+
+inline int& failures()
+{
+    static int count = 0;
+    return count;
+}
+
+// The full size, or a hundredth of it (at least 1) for the smoke run.
+inline qint64 scaled(qint64 n)
+{
+    return full() ? n : std::max<qint64>(1, n / 100);
+}
+
+inline qint64 timeIt(const std::function<void()>& work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return std::max<qint64>(t.nsecsElapsed(), 1);
+}
+
+// Best of several runs, so one scheduler pause does not decide the result. Deferred deletes of
+// the previous run are flushed outside the timed part.
+inline qint64 best(int runs, const std::function<void()>& work)
+{
+    qint64 result = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < runs; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        result = std::min(result, timeIt(work));
+    }
+    return result;
+}
+
+inline void overTarget(bool over)
+{
+    if (full() && over) {
+        std::printf("  OVER TARGET\n");
+        ++failures();
+    }
+}
+
+inline void reportRatio(const char* name, qint64 measured, qint64 floor, double target)
+{
+    const double ratio = double(measured) / double(floor);
+    std::printf("%-40s %10.3f ms  floor %10.3f ms  ratio %5.2f  target %.1f\n", name,
+                measured / 1e6, floor / 1e6, ratio, target);
+    overTarget(ratio > target);
+}
+
+inline void reportTime(const char* name, qint64 measured, double targetMs)
+{
+    std::printf("%-40s %10.3f ms  target %.1f ms\n", name, measured / 1e6, targetMs);
+    overTarget(measured / 1e6 > targetMs);
+}
+
+// A wrong result fails the run whatever its size.
+inline void check(bool ok, const char* what)
+{
+    if (!ok) {
+        std::printf("  WRONG RESULT: %s\n", what);
+        ++failures();
+    }
+}
+
+inline int exitCode()
+{
+    return failures() == 0 ? 0 : 1;
+}
+
+}
