@@ -1,6 +1,7 @@
 // Times the catalogue selection on a generated catalogue against bare table parsing in the same
 // run. Smoke run by default (small sizes, no target check); VLO_BENCH_FULL=1 runs the full sizes
 // and fails when an operation is slower than its target multiple of the floor.
+#include "bench/benchsupport.h"
 #include "foundation/csvparser.h"
 #include "foundation/utils.h"
 #include "order/veskorder.h"
@@ -15,15 +16,13 @@
 #include <functional>
 
 namespace {
-bool g_full = false;
-int g_failures = 0;
 
 // Best of a few passes, so a single scheduling hiccup does not decide the ratio.
 qint64 best(const std::function<void()>& work, const std::function<void()>& setup = {},
             const std::function<void()>& teardown = {})
 {
     qint64 result = -1;
-    for (int pass = 0; pass < (g_full ? 5 : 1); ++pass) {
+    for (int pass = 0; pass < (Bench::full() ? 5 : 1); ++pass) {
         if (setup)
             setup();
         QElapsedTimer t;
@@ -35,17 +34,6 @@ qint64 best(const std::function<void()>& work, const std::function<void()>& setu
         result = result < 0 ? ns : std::min(result, ns);
     }
     return result;
-}
-
-void report(const char* name, qint64 measured, qint64 floor, double target)
-{
-    const double ratio = double(measured) / double(floor);
-    std::printf("%-40s %10.3f ms  floor %10.3f ms  ratio %5.2f  target %.1f\n", name,
-                measured / 1e6, floor / 1e6, ratio, target);
-    if (g_full && ratio > target) {
-        std::printf("  OVER TARGET\n");
-        ++g_failures;
-    }
 }
 
 void write(const QString& path, const QByteArray& text)
@@ -60,14 +48,13 @@ void write(const QString& path, const QByteArray& text)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    g_full = qEnvironmentVariableIntValue("VLO_BENCH_FULL") == 1;
     QCoreApplication::setOrganizationName(QStringLiteral("Vesk"));
     QCoreApplication::setApplicationName(QStringLiteral("Vlo"));
     Utils::init();
     const QString product = QStringLiteral("Bench Product");
     const QString dir = Utils::productFolder + QLatin1Char('/') + product;
 
-    const int ranges = g_full ? 500 : 5;
+    const int ranges = Bench::full() ? 500 : 5;
     const int colours = 10;
     QByteArray table = "Range,Colour,Band,Max Width,Min Width,Max Drop,Type Code,Fabric Code\n";
     for (int r = 0; r < ranges; ++r)
@@ -78,7 +65,7 @@ int main(int argc, char** argv)
                          .toUtf8();
     write(dir + QStringLiteral("/Ranges/Big.csv"), table);
 
-    const int groups = g_full ? 30 : 3;
+    const int groups = Bench::full() ? 30 : 3;
     const int options = 20;
     QByteArray info = "Group,Multiple,Required,Notes\n";
     for (int g = 0; g < groups; ++g) {
@@ -102,7 +89,7 @@ int main(int argc, char** argv)
             order.loadRanges(QStringLiteral("Big"));
             order.loadColours(item->bl_range());
         });
-        report("loadRanges + loadColours", measured, floor, 2.0);
+        Bench::reportRatio("loadRanges + loadColours", measured, floor, 2.0);
     }
     {
         const QString extras = dir + QStringLiteral("/Extras/");
@@ -122,7 +109,7 @@ int main(int argc, char** argv)
                                          order.setCurrentOrderItem(nullptr);
                                          delete item;
                                      });
-        report("loadOptions of a new item", measured, floor, 1.5);
+        Bench::reportRatio("loadOptions of a new item", measured, floor, 1.5);
     }
-    return g_failures == 0 ? 0 : 1;
+    return Bench::exitCode();
 }
