@@ -11,37 +11,14 @@
 #include "foundation/utils.h"
 #include "order/veskorder.h"
 #include "tests/qml/capturefixtures.h"
+#include "tests/support/qmltestsupport.h"
 #include "tests/support/testsupport.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QGuiApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QStandardPaths>
-
-namespace {
-QStringList g_warnings;
-QtMessageHandler g_previous = nullptr;
-
-void warningHandler(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
-{
-    if (g_previous)
-        g_previous(type, ctx, msg);
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        g_warnings.append(msg);
-}
-
-// What the order publishes for the screens.
-const char* const kOrderModels[]
-    = {"orderItemsModel",  "orderItemsProxyModel", "roomItemsModel", "roomsModel",
-       "roomNamesCBModel", "controlsCBModel",      "fixtypeCBModel", "measureTypeCBModel",
-       "productCBModel",   "supplierCBModel",      "rangeCBModel",   "colourCBModel",
-       "bandCBModel"};
-}
 
 QStringList ScriptableDevice::callList() const
 {
@@ -52,20 +29,14 @@ QStringList ScriptableDevice::callList() const
     return list;
 }
 
-// The test log installs its own handler when a test file starts and forwards nothing; this one,
-// put on top of it, records and passes every message on.
 void TestKit::watchWarnings()
 {
-    const QtMessageHandler current = qInstallMessageHandler(warningHandler);
-    if (current != warningHandler)
-        g_previous = current;
+    QmlTestSupport::watchWarnings();
 }
 
 QStringList TestKit::takeWarnings()
 {
-    QStringList taken;
-    taken.swap(g_warnings);
-    return taken;
+    return QmlTestSupport::takeWarnings();
 }
 
 QString TestKit::orderFileText() const
@@ -78,7 +49,9 @@ QString TestKit::orderFileText() const
 
 QVariantMap TestKit::orderFile() const
 {
-    return QJsonDocument::fromJson(orderFileText().toUtf8()).object().toVariantMap();
+    if (!order || order->orderID().isEmpty())
+        return {};
+    return TestSupport::readJson(VeskOrder::orderPath(order->orderID(), VeskOrder::InProgress));
 }
 
 bool TestKit::copyOrder(const QString& orderID) const
@@ -141,8 +114,7 @@ void CalcSetup::applicationAvailable()
     m_cloud = std::make_unique<CloudComms>(m_order.get());
     m_cloud->updateSettings();
     // The order publishes its models on an application engine; the tests' engines get copies.
-    m_modelEngine = std::make_unique<QQmlApplicationEngine>();
-    m_order->createModels(*m_modelEngine, qobject_cast<QGuiApplication*>(qApp));
+    m_models = std::make_unique<QmlTestSupport::PublishedModels>(m_order.get());
     m_comboModel = std::make_unique<ComboBoxModel>();
     m_device = std::make_unique<ScriptableDevice>();
     m_platform = std::make_unique<Platform>();
@@ -152,12 +124,7 @@ void CalcSetup::qmlEngineAvailable(QQmlEngine* engine)
 {
     QQmlContext* ctx = engine->rootContext();
     context_p = ctx;
-    for (const char* name : kOrderModels) {
-        const QString key = QString::fromLatin1(name);
-        ctx->setContextProperty(key, m_modelEngine->rootContext()->contextProperty(key));
-    }
-    publishContextProperties(ctx,
-                             {m_cloud.get(), m_order.get(), m_platform.get(),
+    m_models->publishTo(ctx, {m_cloud.get(), m_order.get(), m_platform.get(),
                               PlatformServices::instance(), m_device.get()});
     ctx->setContextProperty(QStringLiteral("testComboModel"), m_comboModel.get());
     ctx->setContextProperty(QStringLiteral("testKit"), &m_kit);
@@ -167,7 +134,7 @@ void CalcSetup::qmlEngineAvailable(QQmlEngine* engine)
 void CalcSetup::cleanupTestCase()
 {
     context_p = nullptr;
-    m_modelEngine.reset();
+    m_models.reset();
     m_kit.order = nullptr;
     _currOrder = nullptr;
     m_cloud.reset();

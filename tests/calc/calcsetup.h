@@ -11,9 +11,12 @@
 class CloudComms;
 class ComboBoxModel;
 class Platform;
-class QQmlApplicationEngine;
 class QQmlEngine;
 class VeskOrder;
+
+namespace QmlTestSupport {
+class PublishedModels;
+}
 
 // The fake measuring device with its setters and its record open to the tests.
 class ScriptableDevice : public FakeMeasuringDevice
@@ -75,7 +78,7 @@ public slots:
 private:
     std::unique_ptr<VeskOrder> m_order;
     std::unique_ptr<CloudComms> m_cloud;
-    std::unique_ptr<QQmlApplicationEngine> m_modelEngine;
+    std::unique_ptr<QmlTestSupport::PublishedModels> m_models;
     std::unique_ptr<ComboBoxModel> m_comboModel;
     std::unique_ptr<ScriptableDevice> m_device;
     std::unique_ptr<Platform> m_platform;

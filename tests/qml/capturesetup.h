@@ -12,8 +12,11 @@ class FakeMeasuringDevice;
 class Platform;
 class QQmlEngine;
 class RecordingPlatformServices;
-class QQmlApplicationEngine;
 class VeskOrder;
+
+namespace QmlTestSupport {
+class PublishedModels;
+}
 
 // Published to the tests as "testLog": every warning or worse logged since the last take.
 class WarningLog : public QObject
@@ -62,7 +65,7 @@ private:
     OrderFiles m_files{m_orderPtr};
     std::unique_ptr<VeskOrder> m_order;
     std::unique_ptr<CloudComms> m_cloud;
-    std::unique_ptr<QQmlApplicationEngine> m_publisher;
+    std::unique_ptr<QmlTestSupport::PublishedModels> m_publisher;
     std::unique_ptr<Platform> m_platform;
     std::unique_ptr<RecordingPlatformServices> m_services;
     std::unique_ptr<FakeMeasuringDevice> m_device;

@@ -8,60 +8,15 @@
 #include "foundation/utils.h"
 #include "order/savedorders.h"
 #include "order/veskorder.h"
+#include "tests/support/qmltestsupport.h"
 #include "tests/support/testsupport.h"
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QQmlError>
 #include <QQuickWindow>
-
-namespace {
-QStringList g_warnings;
-QtMessageHandler g_previous = nullptr;
-
-// A QML warning comes both through the log and from the engine; it is kept once.
-void addWarning(const QString& text)
-{
-    if (g_warnings.isEmpty() || g_warnings.last() != text)
-        g_warnings.append(text);
-}
-
-// Only QML warnings count: the native code logs its own refusals at warning level too.
-bool fromQml(const QMessageLogContext& ctx, const QString& msg)
-{
-    if (ctx.file && QString::fromUtf8(ctx.file).endsWith(QLatin1String(".qml")))
-        return true;
-    return msg.startsWith(QLatin1String("qrc:/")) || msg.startsWith(QLatin1String("file:///"));
-}
-
-void watchWarnings(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
-{
-    if (type == QtWarningMsg && fromQml(ctx, msg))
-        addWarning(msg);
-    if (g_previous)
-        g_previous(type, ctx, msg);
-}
-
-void installWatch()
-{
-    const QtMessageHandler previous = qInstallMessageHandler(watchWarnings);
-    if (previous != watchWarnings)
-        g_previous = previous;
-}
-
-const char* const kPublished[] = {
-    "savedOrders", "usersCBModel", "receivedOrdersProxyModel", "inProgressOrdersProxyModel",
-    "toPostOrdersModel", "toPostOrdersProxyModel", "postedOrdersModel", "postedOrdersProxyModel",
-    "backupOrdersModel", "backupOrdersProxyModel", "receivedOrdersModel", "inProgressOrdersModel",
-    "orderItemsModel", "orderItemsProxyModel", "roomItemsModel", "roomsModel", "roomNamesCBModel",
-    "controlsCBModel", "fixtypeCBModel", "measureTypeCBModel", "productCBModel", "supplierCBModel",
-    "rangeCBModel", "colourCBModel", "bandCBModel"};
-}
 
 QStringList RecordingCloud::takeCalls()
 {
@@ -79,9 +34,8 @@ bool TestFiles::placeOrder(const QString& folder, const QString& id, const QVari
 {
     QVariantMap json = order;
     json.insert(QStringLiteral("orderID"), id);
-    return TestSupport::writeFile(
-        Utils::ordersFolder + QLatin1Char('/') + folder + id,
-        QJsonDocument(QJsonObject::fromVariantMap(json)).toJson(QJsonDocument::Compact));
+    return TestSupport::writeJson(Utils::ordersFolder + QLatin1Char('/') + folder + id, json,
+                                  QJsonDocument::Compact);
 }
 
 bool TestFiles::exists(const QString& relativePath) const
@@ -91,9 +45,7 @@ bool TestFiles::exists(const QString& relativePath) const
 
 QVariantMap TestFiles::readOrder(const QString& relativePath) const
 {
-    const QByteArray data =
-        TestSupport::readFile(Utils::ordersFolder + QLatin1Char('/') + relativePath);
-    return QJsonDocument::fromJson(data).object().toVariantMap();
+    return TestSupport::readJson(Utils::ordersFolder + QLatin1Char('/') + relativePath);
 }
 
 QStringList TestFiles::files(const QString& folder) const
@@ -115,10 +67,8 @@ void TestFiles::clearOrders()
 QStringList TestFiles::takeWarnings()
 {
     // The test library installs its own handler once logging starts; ours goes in front of it.
-    installWatch();
-    QStringList warnings;
-    warnings.swap(g_warnings);
-    return warnings;
+    QmlTestSupport::watchWarnings(QmlTestSupport::WarningScope::Qml);
+    return QmlTestSupport::takeWarnings();
 }
 
 ScreensSetup::ScreensSetup() = default;
@@ -145,23 +95,14 @@ void ScreensSetup::applicationAvailable()
     m_saved = std::make_unique<SavedOrders>();
     m_platform = std::make_unique<Platform>();
 
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    m_publisher = std::make_unique<QQmlApplicationEngine>();
-    m_saved->createModels(*m_publisher, app);
-    m_order->createModels(*m_publisher, app);
-    installWatch();
+    m_publisher = std::make_unique<QmlTestSupport::PublishedModels>(m_order.get(), m_saved.get());
+    QmlTestSupport::watchWarnings(QmlTestSupport::WarningScope::Qml);
 }
 
 void ScreensSetup::qmlEngineAvailable(QQmlEngine* engine)
 {
     QQmlContext* ctx = engine->rootContext();
-    const QQmlContext* models = m_publisher->rootContext();
-    for (const char* name : kPublished) {
-        const QString key = QString::fromLatin1(name);
-        const QVariant value = models->contextProperty(key);
-        if (value.isValid())
-            ctx->setContextProperty(key, value);
-    }
+    m_publisher->publishTo(ctx);
     ctx->setContextProperty(QStringLiteral("veskData"), m_cloud.get());
     ctx->setContextProperty(QStringLiteral("cloudComms"), m_cloud.get());
     ctx->setContextProperty(QStringLiteral("staticSettings"), Utils::settings);
@@ -173,12 +114,8 @@ void ScreensSetup::qmlEngineAvailable(QQmlEngine* engine)
     ctx->setContextProperty(QStringLiteral("testFiles"), &m_files);
     ctx->setContextProperty(QStringLiteral("realCloud"),
                             qobject_cast<CloudComms*>(m_cloud.get()) != nullptr);
-    // QML warnings arrive here whoever handles the log.
-    QObject::connect(engine, &QQmlEngine::warnings, engine, [](const QList<QQmlError>& errors) {
-        for (const QQmlError& error : errors)
-            addWarning(error.toString());
-    });
-    installWatch();
+    QmlTestSupport::watchEngineWarnings(engine);
+    QmlTestSupport::watchWarnings(QmlTestSupport::WarningScope::Qml);
 }
 
 void ScreensSetup::cleanupTestCase()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QQmlApplicationEngine>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -12,6 +11,10 @@ class Platform;
 class QQmlEngine;
 class SavedOrders;
 class VeskOrder;
+
+namespace QmlTestSupport {
+class PublishedModels;
+}
 
 // Stands in for the cloud services object: records the sending and transfer calls in order,
 // answers checkInternet() as scripted and emits asyncResult on request.
@@ -77,7 +80,7 @@ private:
     std::unique_ptr<QObject> m_cloud;
     std::unique_ptr<SavedOrders> m_saved;
     // Only holds the models' context properties, which are copied to each test engine.
-    std::unique_ptr<QQmlApplicationEngine> m_publisher;
+    std::unique_ptr<QmlTestSupport::PublishedModels> m_publisher;
     std::unique_ptr<Platform> m_platform;
     TestFiles m_files;
 };

@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QMutex>
 #include <QTest>
 
@@ -74,6 +75,16 @@ QByteArray readFile(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+QVariantMap readJson(const QString& path)
+{
+    return QJsonDocument::fromJson(readFile(path)).object().toVariantMap();
+}
+
+bool writeJson(const QString& path, const QVariantMap& json, QJsonDocument::JsonFormat format)
+{
+    return writeFile(path, QJsonDocument(QJsonObject::fromVariantMap(json)).toJson(format));
 }
 
 MessageCapture::MessageCapture(bool failOnWarning)

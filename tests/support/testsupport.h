@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QJsonDocument>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <QtGlobal>
 
 namespace TestSupport {
@@ -15,6 +17,11 @@ bool copyFixture(const QString& relative, const QString& target);
 // Writes `content` to `path`, making its folder first.
 bool writeFile(const QString& path, const QByteArray& content);
 QByteArray readFile(const QString& path);
+
+// A file's JSON object (empty when the file is missing or not an object), and the writing of one.
+QVariantMap readJson(const QString& path);
+bool writeJson(const QString& path, const QVariantMap& json,
+               QJsonDocument::JsonFormat format = QJsonDocument::Indented);
 
 // Collects every message logged while it lives; `failOnWarning` makes any warning or worse
 // a test failure at the point where it is logged.
