@@ -1,7 +1,7 @@
 #include "order/optiongroup.h"
 
-#include "foundation/utils.h"
 #include "order/orderjson.h"
+#include "order/orderjsonwriter.h"
 #include "order/propertyupdate.h"
 
 #include <QJsonObject>
@@ -25,23 +25,25 @@ VLO_DEFINE_SETTER(OptionGroup, set_optsCalcMap, optsCalcMap, const QVariantMap&)
 
 bool OptionGroup::write(QJsonObject& json)
 {
+    OrderJsonWriter out;
+    if (!write(out))
+        return false;
+    out.takeInto(json);
+    return true;
+}
+
+bool OptionGroup::write(OrderJsonWriter& out)
+{
     if (m_description.isEmpty() || m_optionGroup.endsWith(QLatin1Char('-')))
         return false;
-    Utils::jsonSetValue(json, "group", m_optionGroup);
-    Utils::jsonSetValue(json, "description", m_description);
-    Utils::jsonSetValue(json, "price", m_price);
-    Utils::jsonSetValue(json, "manualPrice", m_manualPrice);
-    if (m_multiple >= 2)
-        Utils::jsonSetValue(json, "mult", m_multiple);
-    Utils::jsonSetValue(json, "added", m_isAdded);
-    Utils::jsonSetValue(json, "code", m_code);
     // The catalogue's code of the chosen option wins over the one read from the file.
+    const QString* code = &m_code;
     int pos = int(m_descList.indexOf(m_description));
     if (pos >= 0) {
         if (m_descList.first().isEmpty())
             --pos;
-        if (pos >= 0 && pos < m_codes.size() && !m_codes.at(pos).isEmpty())
-            Utils::jsonSetValue(json, "code", m_codes.at(pos));
+        if (pos >= 0 && pos < m_codes.size() && !m_codes.at(pos).trimmed().isEmpty())
+            code = &m_codes.at(pos);
     }
     for (auto it = m_optsCalcMap.begin(); it != m_optsCalcMap.end();) {
         if (it.value().isNull())
@@ -49,8 +51,19 @@ bool OptionGroup::write(QJsonObject& json)
         else
             ++it;
     }
+    // Members in key order, as the file lists them.
+    out.beginObject();
+    out.set("added", m_isAdded);
     if (!m_optsCalcMap.isEmpty())
-        json.insert(QStringLiteral("calc"), QJsonObject::fromVariantMap(m_optsCalcMap));
+        out.map("calc", m_optsCalcMap);
+    out.set("code", *code);
+    out.set("description", m_description);
+    out.set("group", m_optionGroup);
+    out.set("manualPrice", m_manualPrice);
+    if (m_multiple >= 2)
+        out.set("mult", m_multiple);
+    out.set("price", m_price);
+    out.endObject();
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+class OrderJsonWriter;
 class QJsonObject;
 class VeskOrder;
 class VeskOrderItem;
@@ -52,6 +53,8 @@ public:
     // The group's object in the order file. A group without a choice, or a screen-only group
     // (name ending in "-"), is not stored: write returns false. Writing drops empty calc entries.
     bool write(QJsonObject& json);
+    // The same object as the next element of the writer's current array.
+    bool write(OrderJsonWriter& out);
     void read(const QJsonObject& json);
 
     // Stores the chosen option without a change signal (option selection sets it this way).

@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 class ComboBoxModel;
+class OrderJsonWriter;
 class OrderSortFilterProxyModel;
 class QGuiApplication;
 class QJsonObject;
@@ -128,6 +129,8 @@ public:
     // ---- Core: order file ----
     // Fills `json` with the order document; items in list order.
     void write(QJsonObject& json) const;
+    // The same document as text: the order file's bytes.
+    void write(OrderJsonWriter& out) const;
     // Clears the order, then fills it from `json`; missing keys read as their kind's default.
     void read(const QJsonObject& json);
 

@@ -3,64 +3,74 @@
 #include "foundation/qqmlvariantlistmodel.h"
 #include "foundation/utils.h"
 #include "order/orderjson.h"
+#include "order/orderjsonwriter.h"
 #include "order/veskorder.h"
 #include "order/veskorderitem.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <algorithm>
 
 void VeskOrder::write(QJsonObject& json) const
 {
-    json.insert(QStringLiteral("orderID"), m_orderID.trimmed());
-    Utils::jsonSetValue(json, "manOrderID", m_manOrderID);
-    Utils::jsonSetValue(json, "sentDate", m_sentDate);
-    Utils::jsonSetValue(json, "custAddr", m_custAddress);
-    Utils::jsonSetValue(json, "custName", m_custName);
-    Utils::jsonSetValue(json, "custAdd", m_custAddr);
-    Utils::jsonSetValue(json, "custPcode", m_custPcode);
-    Utils::jsonSetValue(json, "custPhone", m_custPhone);
-    Utils::jsonSetValue(json, "custEmail", m_custEmail);
-    Utils::jsonSetValue(json, "mailCheckResult", m_mailCheckResult);
-    Utils::jsonSetValue(json, "jobNotes", m_jobNotes);
-    Utils::jsonSetValue(json, "orderNotes", m_orderNotes);
-    Utils::jsonSetValue(json, "quoteNotes", m_quoteNotes);
-    Utils::jsonSetValue(json, "fitting", m_fittingCost);
-    Utils::jsonSetValue(json, "discount", m_discount);
-    Utils::jsonSetValue(json, "deposit", m_deposit);
-    Utils::jsonSetValue(json, "paytype", m_paytype);
-    Utils::jsonSetValue(json, "finalPrice", m_balance);
-    Utils::jsonSetValue(json, "sig", m_signature);
-    Utils::jsonSetValue(json, "confirm", m_confirmed);
-    Utils::jsonSetValue(json, "date", m_date);
-    if (m_appointment.isValid()) {
-        Utils::jsonSetValue(json, "apmnt", m_appointment);
-        Utils::jsonSetValue(json, "apmins", m_apmins);
-        Utils::jsonSetValue(json, "apType", m_apType);
-    }
-    Utils::jsonSetValue(json, "toCust", m_sendEmailToCustomer);
-    Utils::jsonSetValue(json, "itmPrc", m_perItemPrice);
-    Utils::jsonSetValue(json, "exVat", m_exVat);
-    Utils::jsonSetValue(json, "agreeChk", m_agreeChk);
-    Utils::jsonSetValue(json, "xto", xto);
-    Utils::jsonSetValue(json, "xfrom", xfrom);
-    Utils::jsonSetValue(json, "otid", otid);
-    Utils::jsonSetValue(json, "supplierRcpt", supplierRcpt);
-    if (!m_properties.isEmpty())
-        json.insert(QStringLiteral("props"), QJsonObject::fromVariantMap(m_properties));
+    OrderJsonWriter out;
+    write(out);
+    out.takeInto(json);
+}
 
-    QJsonArray items;
+void VeskOrder::write(OrderJsonWriter& out) const
+{
+    // Members in key order, as the file lists them.
+    out.beginObject();
+    out.set("agreeChk", m_agreeChk);
+    if (m_appointment.isValid()) {
+        out.set("apType", m_apType);
+        out.set("apmins", m_apmins);
+        out.set("apmnt", m_appointment);
+    }
+    out.set("confirm", m_confirmed);
+    out.set("custAdd", m_custAddr);
+    out.set("custAddr", m_custAddress);
+    out.set("custEmail", m_custEmail);
+    out.set("custName", m_custName);
+    out.set("custPcode", m_custPcode);
+    out.set("custPhone", m_custPhone);
+    out.set("date", m_date);
+    out.set("deposit", m_deposit);
+    out.set("discount", m_discount);
+    out.set("exVat", m_exVat);
+    out.set("finalPrice", m_balance);
+    out.set("fitting", m_fittingCost);
     if (m_orderItemsModel) {
-        for (int i = 0; i < m_orderItemsModel->count(); ++i) {
-            const VeskOrderItem* item = m_orderItemsModel->at(i);
-            if (!item)
-                continue;
-            QJsonObject obj;
-            item->write(obj);
-            items.append(obj);
+        const QList<VeskOrderItem*>& items = m_orderItemsModel->items();
+        const auto present = [](const VeskOrderItem* item) { return item != nullptr; };
+        if (std::any_of(items.begin(), items.end(), present)) {
+            out.beginArray("items");
+            for (const VeskOrderItem* item : items) {
+                if (item)
+                    item->write(out);
+            }
+            out.endArray();
         }
     }
-    if (!items.isEmpty())
-        json.insert(QStringLiteral("items"), items);
+    out.set("itmPrc", m_perItemPrice);
+    out.set("jobNotes", m_jobNotes);
+    out.set("mailCheckResult", m_mailCheckResult);
+    out.set("manOrderID", m_manOrderID);
+    out.text("orderID", m_orderID.trimmed());
+    out.set("orderNotes", m_orderNotes);
+    out.set("otid", otid);
+    out.set("paytype", m_paytype);
+    if (!m_properties.isEmpty())
+        out.map("props", m_properties);
+    out.set("quoteNotes", m_quoteNotes);
+    out.set("sentDate", m_sentDate);
+    out.set("sig", m_signature);
+    out.set("supplierRcpt", supplierRcpt);
+    out.set("toCust", m_sendEmailToCustomer);
+    out.set("xfrom", xfrom);
+    out.set("xto", xto);
+    out.endObject();
 }
 
 void VeskOrder::read(const QJsonObject& json)

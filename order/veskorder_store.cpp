@@ -3,6 +3,7 @@
 #include "foundation/appsettings.h"
 #include "foundation/qqmlobjectlistmodel.h"
 #include "foundation/utils.h"
+#include "order/orderjsonwriter.h"
 #include "order/veskorder.h"
 #include "order/veskorderitem.h"
 
@@ -103,9 +104,11 @@ bool VeskOrder::saveOrder(int completedState)
         qCritical() << "Couldn't open save file." << target << file.errorString();
         return false;
     }
-    QJsonObject json;
-    write(json);
-    const QByteArray data = QJsonDocument(json).toJson(QJsonDocument::Compact);
+    // Written as text straight away: the same bytes as the document's compact form, without
+    // building the document.
+    OrderJsonWriter out(1 << 16);
+    write(out);
+    const QByteArray data = out.take();
     if (file.write(data) != data.size()) {
         qCritical() << "Couldn't write  file." << target << file.errorString();
         file.cancelWriting();

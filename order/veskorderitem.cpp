@@ -5,6 +5,7 @@
 #include "foundation/utils.h"
 #include "order/optiongroup.h"
 #include "order/orderjson.h"
+#include "order/orderjsonwriter.h"
 #include "order/propertyupdate.h"
 #include "order/veskorder.h"
 
@@ -214,45 +215,53 @@ VLO_DEFINE_SETTER(VeskOrderItem, set_dataMap, dataMap, const QVariantMap&)
 
 void VeskOrderItem::write(QJsonObject& json) const
 {
-    Utils::jsonSetValue(json, "room", m_room);
-    Utils::jsonSetValue(json, "width", m_bl_width);
-    Utils::jsonSetValue(json, "drop", m_bl_drop);
-    Utils::jsonSetValue(json, "fixheight", m_bl_fixheight);
-    Utils::jsonSetValue(json, "inches", m_bl_inches);
-    Utils::jsonSetValue(json, "inchesJ", m_bl_inchesJob);
-    Utils::jsonSetValue(json, "controls", m_bl_controls);
-    Utils::jsonSetValue(json, "fixType", m_bl_fixType);
-    Utils::jsonSetValue(json, "measureType", m_bl_measureType);
-    Utils::jsonSetValue(json, "turn", m_turn);
-    Utils::jsonSetValue(json, "notes", m_bl_notes);
-    Utils::jsonSetValue(json, "notesInc", m_bl_notesInc);
-    if (m_bl_multiple >= 2)
-        Utils::jsonSetValue(json, "mult", m_bl_multiple);
-    Utils::jsonSetValue(json, "product", m_bl_product);
-    Utils::jsonSetValue(json, "supplier", m_bl_supplier);
-    Utils::jsonSetValue(json, "range", m_bl_range);
-    Utils::jsonSetValue(json, "color", m_bl_color);
-    json.insert(QStringLiteral("extras_price"), OrderJson::amountText(m_extras_price));
-    json.insert(QStringLiteral("item_price"), OrderJson::amountText(m_item_price));
-    Utils::jsonSetValue(json, "man_price", m_manualPrice);
-    Utils::jsonSetValue(json, "excl", m_bl_exclude);
-    Utils::jsonSetValue(json, "bandOverride", m_bl_bandOverride);
-    Utils::jsonSetValue(json, "band", m_bl_band);
-    Utils::jsonSetValue(json, "warnings", m_warnings);
-    Utils::jsonSetValue(json, "btypeCode", btypeCode);
-    Utils::jsonSetValue(json, "fabricCode", fabricCode);
+    OrderJsonWriter out;
+    write(out);
+    out.takeInto(json);
+}
+
+void VeskOrderItem::write(OrderJsonWriter& out) const
+{
+    // Members in key order, as the file lists them.
+    out.beginObject();
+    out.set("band", m_bl_band);
+    out.set("bandOverride", m_bl_bandOverride);
+    out.set("btypeCode", btypeCode);
     if (!m_calcMap.isEmpty())
-        json.insert(QStringLiteral("calc"), QJsonObject::fromVariantMap(m_calcMap));
+        out.map("calc", m_calcMap);
+    out.set("color", m_bl_color);
+    out.set("controls", m_bl_controls);
     if (!m_dataMap.isEmpty())
-        json.insert(QStringLiteral("data"), QJsonObject::fromVariantMap(m_dataMap));
-    QJsonArray options;
+        out.map("data", m_dataMap);
+    out.set("drop", m_bl_drop);
+    out.set("excl", m_bl_exclude);
+    out.text("extras_price", OrderJson::amountText(m_extras_price));
+    out.set("fabricCode", fabricCode);
+    out.set("fixType", m_bl_fixType);
+    out.set("fixheight", m_bl_fixheight);
+    out.set("inches", m_bl_inches);
+    out.set("inchesJ", m_bl_inchesJob);
+    out.text("item_price", OrderJson::amountText(m_item_price));
+    out.set("man_price", m_manualPrice);
+    out.set("measureType", m_bl_measureType);
+    if (m_bl_multiple >= 2)
+        out.set("mult", m_bl_multiple);
+    out.set("notes", m_bl_notes);
+    out.set("notesInc", m_bl_notesInc);
+    out.beginArray("options");
     for (int i = 0; i < m_optionsModel->count(); ++i) {
-        OptionGroup* group = m_optionsModel->at(i);
-        QJsonObject obj;
-        if (group && group->write(obj))
-            options.append(obj);
+        if (OptionGroup* group = m_optionsModel->at(i))
+            group->write(out);
     }
-    json.insert(QStringLiteral("options"), options);
+    out.endArray();
+    out.set("product", m_bl_product);
+    out.set("range", m_bl_range);
+    out.set("room", m_room);
+    out.set("supplier", m_bl_supplier);
+    out.set("turn", m_turn);
+    out.set("warnings", m_warnings);
+    out.set("width", m_bl_width);
+    out.endObject();
 }
 
 void VeskOrderItem::read(const QJsonObject& json)

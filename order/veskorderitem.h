@@ -6,6 +6,7 @@
 #include <QVariantMap>
 
 class OptionGroup;
+class OrderJsonWriter;
 class QJsonObject;
 class VeskOrder;
 template <class T>
@@ -70,6 +71,8 @@ public:
 
     // The item's object in the order file. Reading stores every key without a signal.
     void write(QJsonObject& json) const;
+    // The same object as the next element of the writer's current array.
+    void write(OrderJsonWriter& out) const;
     void read(const QJsonObject& json);
     // Makes option groups from the arrays of files written before groups were objects.
     void extrasToOptions(const QJsonObject& json);

@@ -1,10 +1,12 @@
-// The order file: fixtures read and written back byte for byte (also from binary JSON), the
-// value forms of each kind, option-group codes and skipping, and refusal of what is not JSON.
+// The order file: fixtures read and written back byte for byte (also from binary JSON, and as
+// the text the store saves), the value forms of each kind, option-group codes and skipping, and
+// refusal of what is not JSON.
 #include "foundation/appsettings.h"
 #include "foundation/qqmlobjectlistmodel.h"
 #include "foundation/qqmlvariantlistmodel.h"
 #include "foundation/utils.h"
 #include "order/optiongroup.h"
+#include "order/orderjsonwriter.h"
 #include "order/veskorder.h"
 #include "order/veskorderitem.h"
 #include "tests/support/testsupport.h"
@@ -39,6 +41,7 @@ private slots:
 
 private:
     QByteArray writeCompact() const;
+    QByteArray writeText() const;
     bool readBytes(const QByteArray& data);
 
     std::unique_ptr<QQmlApplicationEngine> m_engine;
@@ -68,6 +71,14 @@ QByteArray TestOrderFile::writeCompact() const
     QJsonObject json;
     m_order->write(json);
     return QJsonDocument(json).toJson(QJsonDocument::Compact);
+}
+
+// The bytes the order store saves, written without building a document.
+QByteArray TestOrderFile::writeText() const
+{
+    OrderJsonWriter out;
+    m_order->write(out);
+    return out.take();
 }
 
 bool TestOrderFile::readBytes(const QByteArray& data)
@@ -109,8 +120,9 @@ void TestOrderFile::roundTrip()
         QVERIFY(data.startsWith("qbjs"));
     }
     QVERIFY(readBytes(data));
-    QCOMPARE(QString::fromUtf8(writeCompact()),
-             QString::fromUtf8(TestSupport::readFile(TestSupport::fixture(expected))));
+    const QString file = QString::fromUtf8(TestSupport::readFile(TestSupport::fixture(expected)));
+    QCOMPARE(QString::fromUtf8(writeCompact()), file);
+    QCOMPARE(QString::fromUtf8(writeText()), file);
 }
 
 void TestOrderFile::refused_data()
@@ -237,6 +249,7 @@ void TestOrderFile::valueForms()
     QVERIFY(readBytes(input));
     const QByteArray out = writeCompact();
     QCOMPARE(QString::fromUtf8(out), QString::fromUtf8(written));
+    QCOMPARE(QString::fromUtf8(writeText()), QString::fromUtf8(written));
     QVERIFY(readBytes(out));
     QObject* target = m_order.get();
     if (property.startsWith(QLatin1String("item."))) {
