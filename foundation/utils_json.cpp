@@ -10,9 +10,10 @@
 #include <cmath>
 
 namespace {
-QString jsonKey(const char* key)
+// Keys are ASCII names; inserting by QLatin1String spares a QString for every key.
+QLatin1String jsonKey(const char* key)
 {
-    return QString::fromLatin1(key);
+    return QLatin1String(key);
 }
 }
 

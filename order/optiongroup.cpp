@@ -38,7 +38,8 @@ bool OptionGroup::write(OrderJsonWriter& out)
         return false;
     // The catalogue's code of the chosen option wins over the one read from the file.
     const QString* code = &m_code;
-    int pos = int(m_descList.indexOf(m_description));
+    // Without codes there is nothing to look up: the list of choices can be long.
+    int pos = m_codes.isEmpty() ? -1 : int(m_descList.indexOf(m_description));
     if (pos >= 0) {
         if (m_descList.first().isEmpty())
             --pos;
@@ -69,16 +70,35 @@ bool OptionGroup::write(OrderJsonWriter& out)
 
 void OptionGroup::read(const QJsonObject& json)
 {
-    m_optionGroup = OrderJson::text(json, "group");
-    m_description = OrderJson::text(json, "description");
-    m_code = OrderJson::text(json, "code");
-    m_price = OrderJson::text(json, "price");
-    m_manualPrice = OrderJson::flag(json, "manualPrice");
-    const int mult = OrderJson::integer(json, "mult");
+    m_optionGroup.clear();
+    m_description.clear();
+    m_code.clear();
+    m_price.clear();
+    m_manualPrice = false;
+    m_isAdded = false;
+    int mult = 0;
+    // One walk over the members: an order holds thousands of groups, and a lookup a key costs
+    // more than the walk.
+    for (auto it = json.constBegin(); it != json.constEnd(); ++it) {
+        const QString key = it.key();
+        if (key == QLatin1String("group"))
+            m_optionGroup = OrderJson::text(it.value());
+        else if (key == QLatin1String("description"))
+            m_description = OrderJson::text(it.value());
+        else if (key == QLatin1String("code"))
+            m_code = OrderJson::text(it.value());
+        else if (key == QLatin1String("price"))
+            m_price = OrderJson::text(it.value());
+        else if (key == QLatin1String("manualPrice"))
+            m_manualPrice = OrderJson::flag(it.value());
+        else if (key == QLatin1String("mult"))
+            mult = OrderJson::integer(it.value());
+        else if (key == QLatin1String("added"))
+            m_isAdded = OrderJson::flag(it.value());
+        else if (key == QLatin1String("calc"))
+            m_optsCalcMap = OrderJson::map(it.value());
+    }
     m_multiple = mult < 1 ? 1 : mult;
     if (mult > 1)
         m_isMulti = true;
-    m_isAdded = OrderJson::flag(json, "added");
-    if (json.contains(QLatin1String("calc")))
-        m_optsCalcMap = OrderJson::map(json.value(QLatin1String("calc")));
 }

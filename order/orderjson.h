@@ -11,20 +11,29 @@
 // Reading forms of the order file: a value of another JSON type reads as the kind's default.
 namespace OrderJson {
 
+inline QString text(const QJsonValue& v)
+{
+    return v.toString();
+}
+
 inline QString text(const QJsonObject& json, const char* key)
 {
-    return json.value(QLatin1String(key)).toString();
+    return text(json.value(QLatin1String(key)));
+}
+
+inline bool flag(const QJsonValue& v)
+{
+    return v.toBool(false);
 }
 
 inline bool flag(const QJsonObject& json, const char* key)
 {
-    return json.value(QLatin1String(key)).toBool(false);
+    return flag(json.value(QLatin1String(key)));
 }
 
 // Only a whole JSON number counts: "1200" and 12.5 read as 0.
-inline int integer(const QJsonObject& json, const char* key)
+inline int integer(const QJsonValue& v)
 {
-    const QJsonValue v = json.value(QLatin1String(key));
     if (!v.isDouble())
         return 0;
     const double d = v.toDouble();
@@ -32,6 +41,11 @@ inline int integer(const QJsonObject& json, const char* key)
         || d > std::numeric_limits<int>::max())
         return 0;
     return int(d);
+}
+
+inline int integer(const QJsonObject& json, const char* key)
+{
+    return integer(json.value(QLatin1String(key)));
 }
 
 inline QDateTime dateTime(const QJsonObject& json, const char* key)

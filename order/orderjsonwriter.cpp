@@ -11,8 +11,13 @@
 
 OrderJsonWriter::OrderJsonWriter(int reserve)
 {
-    if (reserve > 0)
-        m_out.reserve(reserve);
+    this->reserve(reserve);
+}
+
+void OrderJsonWriter::reserve(int size)
+{
+    if (size > m_out.capacity())
+        m_out.reserve(size);
 }
 
 void OrderJsonWriter::_separate()
@@ -205,6 +210,14 @@ void OrderJsonWriter::_integer(qint64 value)
 
 void OrderJsonWriter::set(const char* key, const QString& value)
 {
+    if (value.isEmpty())
+        return;
+    // Most texts have nothing to trim: no copy for those.
+    if (!value.front().isSpace() && !value.back().isSpace()) {
+        _name(key);
+        _string(value);
+        return;
+    }
     const QString text = value.trimmed();
     if (text.isEmpty())
         return;

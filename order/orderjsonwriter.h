@@ -18,6 +18,9 @@ class OrderJsonWriter
 {
 public:
     explicit OrderJsonWriter(int reserve = 0);
+    // Room for that many bytes in all: growing a large text step by step costs more than the
+    // writing.
+    void reserve(int size);
 
     // An object or array as the next array element or the top-level value ...
     void beginObject();

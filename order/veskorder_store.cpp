@@ -106,7 +106,7 @@ bool VeskOrder::saveOrder(int completedState)
     }
     // Written as text straight away: the same bytes as the document's compact form, without
     // building the document.
-    OrderJsonWriter out(1 << 16);
+    OrderJsonWriter out;
     write(out);
     const QByteArray data = out.take();
     if (file.write(data) != data.size()) {

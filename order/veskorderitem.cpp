@@ -295,10 +295,13 @@ void VeskOrderItem::read(const QJsonObject& json)
         m_warnings.append(w.toString());
     btypeCode = OrderJson::text(json, "btypeCode");
     fabricCode = OrderJson::text(json, "fabricCode");
-    if (json.contains(QLatin1String("calc")))
-        m_calcMap = OrderJson::map(json.value(QLatin1String("calc")));
-    if (json.contains(QLatin1String("data")))
-        m_dataMap = OrderJson::map(json.value(QLatin1String("data")));
+    // A present key never holds an undefined value: one lookup tells both.
+    const QJsonValue calc = json.value(QLatin1String("calc"));
+    if (!calc.isUndefined())
+        m_calcMap = OrderJson::map(calc);
+    const QJsonValue data = json.value(QLatin1String("data"));
+    if (!data.isUndefined())
+        m_dataMap = OrderJson::map(data);
 
     if (json.contains(QLatin1String("extras"))) {
         extrasToOptions(json);
