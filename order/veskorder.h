@@ -410,6 +410,8 @@ signals:
 protected:
     // Copies an import file into the root under its ID, readable by all, writable by the owner.
     bool _storeImportFile(const QString& path, const QString& orderID);
+    // Gives every target but the source the source's choices, processing each in turn.
+    void _copyToEach(VeskOrderItem* source, const QList<VeskOrderItem*>& targets);
 
     // ---- Shared with the pricing and output members ----
     csvParser* m_rangeParser = nullptr;  // range table of the current product and supplier

@@ -117,12 +117,8 @@ void VeskOrder::removeBlind(QString room, int blindIndex)
     item->deleteLater();
 }
 
-void VeskOrder::copyToAllInRoom(QString room, int blindIndex)
+void VeskOrder::_copyToEach(VeskOrderItem* source, const QList<VeskOrderItem*>& targets)
 {
-    VeskOrderItem* source = m_roomItemsModel ? m_roomItemsModel->at(blindIndex) : nullptr;
-    if (!source || source->room() != room)
-        return;
-    const QList<VeskOrderItem*> targets = m_roomItemsModel->items();
     for (VeskOrderItem* target : targets) {
         if (!target || target == source)
             continue;
@@ -133,6 +129,14 @@ void VeskOrder::copyToAllInRoom(QString room, int blindIndex)
     _currentOrderItem = source;
 }
 
+void VeskOrder::copyToAllInRoom(QString room, int blindIndex)
+{
+    VeskOrderItem* source = m_roomItemsModel ? m_roomItemsModel->at(blindIndex) : nullptr;
+    if (!source || source->room() != room)
+        return;
+    _copyToEach(source, m_roomItemsModel->items());
+}
+
 void VeskOrder::copyToAllInHouse(QString room, int blindIndex)
 {
     VeskOrderItem* source = m_roomItemsModel ? m_roomItemsModel->at(blindIndex) : nullptr;
@@ -141,15 +145,7 @@ void VeskOrder::copyToAllInHouse(QString room, int blindIndex)
     if (source->room() != room)
         qWarning() << "copyToAllInHouse: room:" << room
                    << " does not equal current=" << source->room();
-    const QList<VeskOrderItem*> targets = m_orderItemsModel->items();
-    for (VeskOrderItem* target : targets) {
-        if (!target || target == source)
-            continue;
-        target->copyFrom(*source);
-        _currentOrderItem = target;
-        processOrderItem(true);
-    }
-    _currentOrderItem = source;
+    _copyToEach(source, m_orderItemsModel->items());
 }
 
 int VeskOrder::indexInRoom()

@@ -105,6 +105,22 @@ VeskOrderItem* App::item(int row) const
     return m_order->orderItemsModel()->at(row);
 }
 
+VeskOrderItem* App::fixtureItem(const QString& product, const QString& supplier,
+                               const QString& range, const QString& colour, int width, int drop)
+{
+    copyOrder(QStringLiteral("240305-1FX-1"));
+    if (!load(QStringLiteral("240305-1FX-1")))
+        return nullptr;
+    VeskOrderItem* item = m_order->getVeskOrderItem();
+    item->set_bl_product(product);
+    item->set_bl_supplier(supplier);
+    item->set_bl_range(range);
+    item->set_bl_color(colour);
+    item->set_bl_width(width);
+    item->set_bl_drop(drop);
+    return item;
+}
+
 void App::switchTo(VeskOrderItem* item)
 {
     m_order->setCurrentOrderItem(item);

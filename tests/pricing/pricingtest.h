@@ -44,6 +44,10 @@ public:
     bool load(const QString& orderID);
     // The item at a row of the order's item list.
     VeskOrderItem* item(int row) const;
+    // The current item of a fresh copy of the fixture order, given these choices and sizes;
+    // null when the order does not load.
+    VeskOrderItem* fixtureItem(const QString& product, const QString& supplier,
+                               const QString& range, const QString& colour, int width, int drop);
     // Makes an item current and refills its lists, as switching to it does.
     void switchTo(VeskOrderItem* item);
 

@@ -87,17 +87,10 @@ void TestExtrasPricing::init()
 VeskOrderItem* TestExtrasPricing::item(const QString& product, const QString& range,
                                        const QString& colour, int width, int drop)
 {
-    PricingTest::copyOrder("240305-1FX-1");
-    if (!m_app->load("240305-1FX-1"))
+    VeskOrderItem* it = m_app->fixtureItem(product, "Quillane", range, colour, width, drop);
+    if (!it)
         return nullptr;
     VeskOrder& order = m_app->order();
-    VeskOrderItem* it = order.getVeskOrderItem();
-    it->set_bl_product(product);
-    it->set_bl_supplier("Quillane");
-    it->set_bl_range(range);
-    it->set_bl_color(colour);
-    it->set_bl_width(width);
-    it->set_bl_drop(drop);
     order.loadOptions();
     order.processOrderItem(true);
     return it;

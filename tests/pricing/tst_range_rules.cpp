@@ -52,16 +52,9 @@ VeskOrderItem* TestRangeRules::item(const QString& product, const QString& suppl
                                     const QString& range, const QString& colour, int width,
                                     int drop)
 {
-    PricingTest::copyOrder("240305-1FX-1");
-    if (!m_app->load("240305-1FX-1"))
+    VeskOrderItem* item = m_app->fixtureItem(product, supplier, range, colour, width, drop);
+    if (!item)
         return nullptr;
-    VeskOrderItem* item = m_app->order().getVeskOrderItem();
-    item->set_bl_product(product);
-    item->set_bl_supplier(supplier);
-    item->set_bl_range(range);
-    item->set_bl_color(colour);
-    item->set_bl_width(width);
-    item->set_bl_drop(drop);
     item->set_bl_band(" ");
     item->m_warnings.clear();
     return item;
