@@ -187,10 +187,43 @@ void OrderJsonWriter::_number(double value)
     const double magnitude = std::abs(value);
     const bool whole = magnitude < 18446744073709551616.0 && std::floor(magnitude) == magnitude;
     // Below 2^53 a whole double is exactly its integer, and its digits are the same.
-    if (whole && magnitude < 9007199254740992.0)
+    if (whole && magnitude < 9007199254740992.0) {
         _integer(qint64(value));
-    else
-        m_out.append(QByteArray::number(value, whole ? 'f' : 'g', QLocale::FloatingPointShortest));
+        return;
+    }
+    if (!whole && _decimal(value))
+        return;
+    m_out.append(QByteArray::number(value, whole ? 'f' : 'g', QLocale::FloatingPointShortest));
+}
+
+// Prices and rates have a few decimals. Where n / 10^k with k <= 3 reads back as the value, those
+// digits are its shortest form: in this range the doubles lie closer together than such decimals,
+// so no other decimal of as few digits reads back the same, and the form has no exponent.
+bool OrderJsonWriter::_decimal(double value)
+{
+    const double magnitude = std::abs(value);
+    if (magnitude < 0.001 || magnitude >= 1e12)
+        return false;
+    qint64 scale = 1;
+    for (int places = 1; places <= 3; ++places) {
+        scale *= 10;
+        const qint64 scaled = std::llround(value * double(scale));
+        if (double(scaled) / double(scale) != value)
+            continue;
+        const quint64 digits = scaled < 0 ? 0 - quint64(scaled) : quint64(scaled);
+        if (scaled < 0)
+            m_out.append('-');
+        _integer(qint64(digits / quint64(scale)));
+        char fraction[4] = {'.', '0', '0', '0'};
+        quint64 rest = digits % quint64(scale);
+        for (int i = places; i >= 1; --i) {
+            fraction[i] = char('0' + rest % 10);
+            rest /= 10;
+        }
+        m_out.append(fraction, places + 1);
+        return true;
+    }
+    return false;
 }
 
 void OrderJsonWriter::_integer(qint64 value)

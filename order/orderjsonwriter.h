@@ -60,6 +60,7 @@ private:
     void _string(const QString& value);
     void _number(double value);
     void _integer(qint64 value);
+    bool _decimal(double value);
     bool _simpleMap(const QVariantMap& value);
 
     QByteArray m_out;

@@ -101,6 +101,8 @@ void TestOrderJsonWriter::numbers_data()
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     for (const double d : {0.0, -0.0, 1.0, -1.0, 2.0, 6.25, 0.1, 1e-7, 1e-5, 0.0001, 100.5,
+                           0.001, -0.001, 0.0015, 0.999, 0.3, 2.675, 999999999999.5, 1e12 - 0.25,
+                           1e12 + 0.5, -0.05, 1.1, 4.35, 1.005,
                            123456789.125, 1e15, 1e17, 9007199254740992.0, 9007199254740994.0,
                            12345678901234567.0, 9223372036854775808.0, 18446744073709549568.0,
                            18446744073709551616.0, -18446744073709551616.0, 1e20, 1e21, 1e300,
@@ -140,6 +142,12 @@ void TestOrderJsonWriter::numberSweep()
         map.insert(key + QLatin1Char('c'), whole);
         map.insert(key + QLatin1Char('d'), integer);
         map.insert(key + QLatin1Char('e'), float(scaled));
+        // Prices and rates: a few decimals, of every size.
+        const double places = std::pow(10.0, random.bounded(4));
+        const double digits = std::pow(10.0, random.bounded(16));
+        const double money = std::round(random.generateDouble() * digits) / places;
+        map.insert(key + QLatin1Char('f'), money);
+        map.insert(key + QLatin1Char('g'), -money / 7);
     }
     QCOMPARE(writtenMap(map), qtMap(map));
 }
