@@ -17,6 +17,7 @@ packages=(
     python3-pyftpdlib openssl
     locales
     fonts-font-awesome
+    clang-format
 )
 
 missing=()
