@@ -13,8 +13,7 @@ BusinessItem::BusinessItem(const QString& ID, const QString& deliveryName, const
       m_postcode(postcode),
       m_countryID(countryID),
       m_locationID(locationID)
-{
-}
+{}
 
 QString BusinessItem::record() const
 {

@@ -78,7 +78,8 @@ void BusinessManager::selectAccount(const QString& account)
     m_model->clear();
     // The replaced rows are ours; free them rather than keeping them until the manager goes.
     // Deferred: a delegate of a removed row may still read it in this turn.
-    const QList<BusinessItem*> old = findChildren<BusinessItem*>(QString(), Qt::FindDirectChildrenOnly);
+    const QList<BusinessItem*> old =
+        findChildren<BusinessItem*>(QString(), Qt::FindDirectChildrenOnly);
     for (BusinessItem* item : old)
         item->deleteLater();
 
@@ -95,15 +96,16 @@ void BusinessManager::selectAccount(const QString& account)
             qCritical() << stored;
             continue;
         }
-        auto* item = new BusinessItem(key, parts[0], parts[1], parts[2], parts[3], parts[4],
-                                      parts[5], this);
+        auto* item =
+            new BusinessItem(key, parts[0], parts[1], parts[2], parts[3], parts[4], parts[5], this);
         rows.append(item);
     }
     native->endGroup();
     for (BusinessItem* item : rows) {
         item->set_manDeliveryName(
-            shared->QSettings::value(account + QStringLiteral("_m/") + item->deliveryName(),
-                                     item->deliveryName())
+            shared
+                ->QSettings::value(account + QStringLiteral("_m/") + item->deliveryName(),
+                                   item->deliveryName())
                 .toString());
         m_model->append(item);
     }

@@ -10,8 +10,7 @@ StaffItem::StaffItem(const QString& staffID, const QString& shortName, const QSt
       m_fullName(fullName),
       m_accessCode(accessCode),
       m_jday(jday)
-{
-}
+{}
 
 VLO_DEFINE_SETTER(StaffItem, set_shortName, shortName, const QString&)
 VLO_DEFINE_SETTER(StaffItem, set_fullName, fullName, const QString&)

@@ -138,9 +138,9 @@ int runApplication(int& argc, char** argv, const QUrl& mainQml)
     connectedItems->createModels(*engine, app.get());
 
     context_p = engine->rootContext();
-    publishContextProperties(context_p, {cloud.get(), order.get(), new Platform(app.get()),
-                                         PlatformServices::instance(),
-                                         new MeasuringDevice(app.get())});
+    publishContextProperties(context_p,
+                             {cloud.get(), order.get(), new Platform(app.get()),
+                              PlatformServices::instance(), new MeasuringDevice(app.get())});
 
     registerQmlTypes();
 

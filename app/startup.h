@@ -11,7 +11,8 @@ class VeskOrder;
 void registerQmlTypes();
 
 // The long-lived objects the screens reach by name.
-struct ContextObjects {
+struct ContextObjects
+{
     CloudComms* cloud;
     VeskOrder* order;
     QObject* platform;

@@ -55,7 +55,8 @@ Window {
 // An order of `count` copies of the fixture's first item, four to a room.
 QString writeOrder(int count)
 {
-    const QJsonObject fixture = CaptureFixtures::fixtureOrder(QString::fromLatin1(CaptureFixtures::orderID));
+    const QJsonObject fixture =
+        CaptureFixtures::fixtureOrder(QString::fromLatin1(CaptureFixtures::orderID));
     const QJsonObject item = fixture.value(QStringLiteral("items")).toArray().at(0).toObject();
     QJsonArray items;
     for (int i = 0; i < count; ++i) {
@@ -67,7 +68,8 @@ QString writeOrder(int count)
     QJsonObject order;
     order.insert(QStringLiteral("orderID"), id);
     order.insert(QStringLiteral("items"), items);
-    TestSupport::writeFile(Utils::ordersFolder + id, QJsonDocument(order).toJson(QJsonDocument::Compact));
+    TestSupport::writeFile(Utils::ordersFolder + id,
+                           QJsonDocument(order).toJson(QJsonDocument::Compact));
     return id;
 }
 
@@ -94,7 +96,8 @@ double keystrokeMs(VeskOrder& order, QQuickWindow* window, const QString& id, in
         t.start();
         QTest::keyClick(window, char('0' + digit));
         times.push_back(t.nsecsElapsed());
-        if (TestSupport::readFile(path) == before || order.getVeskOrderItem()->bl_width() != 120 + digit) {
+        if (TestSupport::readFile(path) == before
+            || order.getVeskOrderItem()->bl_width() != 120 + digit) {
             std::printf("keystroke %d did not reach the file\n", i);
             return -1;
         }
@@ -114,7 +117,8 @@ int main(int argc, char** argv)
     const bool full = qEnvironmentVariableIntValue("VLO_BENCH_FULL") == 1;
     QCoreApplication::setOrganizationName(QStringLiteral("Vesk"));
     QCoreApplication::setApplicationName(QStringLiteral("Vlo"));
-    CaptureFixtures::copyCatalogue(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    CaptureFixtures::copyCatalogue(
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     TestSupport::initApplicationFolders();
     Utils::iniSettings->setValue(QStringLiteral("rms_sl"), QStringLiteral("Hall,Lounge,Kitchen"));
     registerQmlTypes();
@@ -131,7 +135,8 @@ int main(int argc, char** argv)
         FakeMeasuringDevice device;
         QQmlApplicationEngine engine;
         order.createModels(engine, &app);
-        publishContextProperties(engine.rootContext(), {&cloud, &order, &platform, &services, &device});
+        publishContextProperties(engine.rootContext(),
+                                 {&cloud, &order, &platform, &services, &device});
 
         const QString id = writeOrder(count);
         if (!order.loadOrder(id, VeskOrder::InProgress, false)) {
@@ -140,8 +145,8 @@ int main(int argc, char** argv)
         }
         engine.loadData(kHost);
         auto* window = engine.rootObjects().isEmpty()
-                           ? nullptr
-                           : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+            ? nullptr
+            : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
         if (!window || !QTest::qWaitForWindowExposed(window)) {
             std::printf("the capture screen did not show\n");
             return 1;

@@ -69,10 +69,14 @@ int main(int argc, char** argv)
     const int options = 20;
     QByteArray info = "Group,Multiple,Required,Notes\n";
     for (int g = 0; g < groups; ++g) {
-        info += QStringLiteral("Group %1,No,%2,Notes %1\n").arg(g).arg(g % 2 ? "Yes" : "No").toUtf8();
+        info +=
+            QStringLiteral("Group %1,No,%2,Notes %1\n").arg(g).arg(g % 2 ? "Yes" : "No").toUtf8();
         QByteArray t = "Extra,Code,Pricing A,Cost A,Pricing B,Cost B\n";
         for (int o = 0; o < options; ++o)
-            t += QStringLiteral("Option %1,%2C%1,Fixed,%1,,\n").arg(o).arg(o == 0 ? "+" : "").toUtf8();
+            t += QStringLiteral("Option %1,%2C%1,Fixed,%1,,\n")
+                     .arg(o)
+                     .arg(o == 0 ? "+" : "")
+                     .toUtf8();
         write(dir + QStringLiteral("/Extras/Group %1.csv").arg(g), t);
     }
     write(dir + QStringLiteral("/Extras/_info.csv"), info);

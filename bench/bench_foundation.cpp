@@ -47,10 +47,12 @@ int main(int argc, char** argv)
     {
         const int n = Bench::scaled(10000);
         const QString tmp = Utils::appDataFolder + QStringLiteral("/tmp");
-        const qint64 floor = timeIt([&] { makeFiles(tmp, n); }, [&] {
-            for (const auto& e : fs::directory_iterator(tmp.toStdString()))
-                fs::remove(e.path());
-        });
+        const qint64 floor =
+            timeIt([&] { makeFiles(tmp, n); },
+                   [&] {
+                       for (const auto& e : fs::directory_iterator(tmp.toStdString()))
+                           fs::remove(e.path());
+                   });
         const qint64 measured = timeIt([&] { makeFiles(tmp, n); }, [] { Utils::init(); });
         Bench::reportRatio("Utils::init with files in tmp", measured, floor, 2.0);
     }
@@ -58,17 +60,21 @@ int main(int argc, char** argv)
         const int n = Bench::scaled(5000);
         const QString dir = root + QStringLiteral("/scan");
         makeFiles(dir, n);
-        const qint64 floor = timeIt([] {}, [&] {
-            std::vector<std::string> names;
-            for (const auto& e : fs::directory_iterator(dir.toStdString()))
-                names.push_back(e.path().filename().string());
-            std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-                return QString::compare(QString::fromStdString(a), QString::fromStdString(b),
-                                        Qt::CaseInsensitive) < 0;
-            });
-        });
-        const qint64 measured =
-            timeIt([] {}, [&] { (void)Utils::scanDir(dir, Utils::ScanFiles); });
+        const qint64 floor =
+            timeIt([] {},
+                   [&] {
+                       std::vector<std::string> names;
+                       for (const auto& e : fs::directory_iterator(dir.toStdString()))
+                           names.push_back(e.path().filename().string());
+                       std::sort(names.begin(), names.end(),
+                                 [](const std::string& a, const std::string& b) {
+                                     return QString::compare(QString::fromStdString(a),
+                                                             QString::fromStdString(b),
+                                                             Qt::CaseInsensitive)
+                                         < 0;
+                                 });
+                   });
+        const qint64 measured = timeIt([] {}, [&] { (void)Utils::scanDir(dir, Utils::ScanFiles); });
         Bench::reportRatio("scanDir", measured, floor, 3.0);
     }
     {
@@ -95,12 +101,14 @@ int main(int argc, char** argv)
                     fs::last_write_time(dst, fs::file_time_type::clock::now());
                 }
             });
-        const qint64 measured = timeIt([&] { makeFiles(from, n, content); }, [&] {
-            for (int i = 0; i < n; ++i) {
-                const QString name = QStringLiteral("/f%1.txt").arg(i);
-                Utils::moveFile(from + name, to + name, true);
-            }
-        });
+        const qint64 measured = timeIt([&] { makeFiles(from, n, content); },
+                                       [&] {
+                                           for (int i = 0; i < n; ++i) {
+                                               const QString name =
+                                                   QStringLiteral("/f%1.txt").arg(i);
+                                               Utils::moveFile(from + name, to + name, true);
+                                           }
+                                       });
         Bench::reportRatio("moveFile with backup", measured, floor, 2.0);
     }
     {
@@ -124,14 +132,17 @@ int main(int argc, char** argv)
         std::vector<QString> names;
         for (int k = 0; k < keys; ++k)
             names.push_back(QStringLiteral("bench/k%1").arg(k));
-        const qint64 floor = timeIt([] {}, [&] {
-            for (int i = 0; i < calls; ++i)
-                (void)plain.QSettings::value(names[size_t(i % keys)]);
-        });
-        const qint64 measured = timeIt([] {}, [&] {
-            for (int i = 0; i < calls; ++i)
-                (void)Utils::settings->value(names[size_t(i % keys)]);
-        });
+        const qint64 floor = timeIt([] {},
+                                    [&] {
+                                        for (int i = 0; i < calls; ++i)
+                                            (void)plain.QSettings::value(names[size_t(i % keys)]);
+                                    });
+        const qint64 measured =
+            timeIt([] {},
+                   [&] {
+                       for (int i = 0; i < calls; ++i)
+                           (void)Utils::settings->value(names[size_t(i % keys)]);
+                   });
         Bench::reportRatio("appSettings::value", measured, floor, 2.0);
     }
     return Bench::exitCode();

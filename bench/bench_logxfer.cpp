@@ -112,17 +112,17 @@ int main(int argc, char** argv)
         qint64 measured = floor;
         for (int round = 0; round < 3; ++round) {
             floor = std::min(floor, Bench::timeIt([&] {
-                QFile f(root + QStringLiteral("/plain.txt"));
-                f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-                for (qint64 i = 0; i < n; ++i) {
-                    f.write(bytes);
-                    f.flush();
-                }
-            }));
+                                 QFile f(root + QStringLiteral("/plain.txt"));
+                                 f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+                                 for (qint64 i = 0; i < n; ++i) {
+                                     f.write(bytes);
+                                     f.flush();
+                                 }
+                             }));
             measured = std::min(measured, Bench::timeIt([&] {
-                for (qint64 i = 0; i < n; ++i)
-                    qt_message_output(QtInfoMsg, context, text);
-            }));
+                                    for (qint64 i = 0; i < n; ++i)
+                                        qt_message_output(QtInfoMsg, context, text);
+                                }));
         }
         Bench::reportRatio("log lines through the handler", measured, floor, 3.0);
 
@@ -135,13 +135,13 @@ int main(int argc, char** argv)
         qint64 bigMeasured = bigFloor;
         for (int round = 0; round < 5; ++round) {
             bigFloor = std::min(bigFloor, Bench::timeIt([&] {
-                f.write(bigBytes);
-                f.flush();
-            }));
+                                    f.write(bigBytes);
+                                    f.flush();
+                                }));
             // The switch that the previous large message made due happens here, not timed.
             qt_message_output(QtInfoMsg, context, QStringLiteral("next"));
-            bigMeasured = std::min(bigMeasured,
-                                   Bench::timeIt([&] { qt_message_output(QtInfoMsg, context, big); }));
+            bigMeasured = std::min(
+                bigMeasured, Bench::timeIt([&] { qt_message_output(QtInfoMsg, context, big); }));
         }
         qInstallMessageHandler(previous);
         delete _log;

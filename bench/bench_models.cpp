@@ -69,8 +69,7 @@ public slots:
     void onChanged() {}
 };
 
-namespace {
-} // namespace
+namespace {} // namespace
 
 int main(int argc, char** argv)
 {

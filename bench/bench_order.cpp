@@ -45,8 +45,8 @@ qint64 best(int runs, const std::function<void()>& work)
 void reportRatio(const char* name, qint64 measured, qint64 floor, double target)
 {
     const double ratio = double(measured) / double(floor);
-    std::printf("%-36s %9.3f ms  floor %9.3f ms  ratio %5.2f  target %.1f\n", name,
-                measured / 1e6, floor / 1e6, ratio, target);
+    std::printf("%-36s %9.3f ms  floor %9.3f ms  ratio %5.2f  target %.1f\n", name, measured / 1e6,
+                floor / 1e6, ratio, target);
     if (g_full && ratio > target) {
         std::printf("  OVER TARGET\n");
         ++g_failures;
@@ -69,11 +69,12 @@ QByteArray bigOrder(int items, int groups)
     for (int i = 0; i < items; ++i) {
         QJsonArray options;
         for (int g = 0; g < groups; ++g) {
-            options.append(QJsonObject{{"group", QStringLiteral("Group %1").arg(g, 2, 10, QLatin1Char('0'))},
-                                       {"description", QStringLiteral("Choice %1").arg(g)},
-                                       {"price", "12.50"},
-                                       {"code", QStringLiteral("C%1").arg(g)},
-                                       {"calc", QJsonObject{{"trade", 6.25}, {"markup", 2}}}});
+            options.append(
+                QJsonObject{{"group", QStringLiteral("Group %1").arg(g, 2, 10, QLatin1Char('0'))},
+                            {"description", QStringLiteral("Choice %1").arg(g)},
+                            {"price", "12.50"},
+                            {"code", QStringLiteral("C%1").arg(g)},
+                            {"calc", QJsonObject{{"trade", 6.25}, {"markup", 2}}}});
         }
         list.append(QJsonObject{{"room", QStringLiteral("Room %1").arg(i % 8)},
                                 {"width", 1200 + i},
@@ -84,7 +85,8 @@ QByteArray bigOrder(int items, int groups)
                                 {"data", QJsonObject{{"PanelConfig", "LR"}, {"TPost1", 600}}},
                                 {"options", options}});
     }
-    return QJsonDocument(QJsonObject{{"orderID", "240305-3AB-1"}, {"custName", "Bench"}, {"items", list}})
+    return QJsonDocument(
+               QJsonObject{{"orderID", "240305-3AB-1"}, {"custName", "Bench"}, {"items", list}})
         .toJson(QJsonDocument::Compact);
 }
 
@@ -136,20 +138,24 @@ int main(int argc, char** argv)
 
     // 1 000 files in each state folder, and the day's first 50 candidates taken.
     const int files = g_full ? 1000 : 20;
-    for (const QString& folder : {QString(), QStringLiteral("in/"), QStringLiteral("post/"),
-                                  QStringLiteral("posted/"), QStringLiteral("xfer/"), QStringLiteral("b/")}) {
+    for (const QString& folder :
+         {QString(), QStringLiteral("in/"), QStringLiteral("post/"), QStringLiteral("posted/"),
+          QStringLiteral("xfer/"), QStringLiteral("b/")}) {
         for (int i = 0; i < files; ++i)
-            TestSupport::writeFile(Utils::ordersFolder + folder + QStringLiteral("other-%1").arg(i), "{}");
+            TestSupport::writeFile(Utils::ordersFolder + folder + QStringLiteral("other-%1").arg(i),
+                                   "{}");
     }
     Utils::setNow(QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
     Utils::settings->setValue(QStringLiteral("device_n"), 3);
     Utils::settings->setValue(QStringLiteral("userID_s"), QStringLiteral("AB"));
     for (int i = 1; i <= 50; ++i)
-        TestSupport::writeFile(Utils::ordersFolder + QStringLiteral("posted/240305-3AB-%1").arg(i), "{}");
+        TestSupport::writeFile(Utils::ordersFolder + QStringLiteral("posted/240305-3AB-%1").arg(i),
+                               "{}");
     qint64 ids = 0;
     {
         Utils::settings->remove(QStringLiteral("doy"));
-        QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
         ids = best(1, [&] { order.newOrderID(); });
         qInstallMessageHandler(previous);
     }

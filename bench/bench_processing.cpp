@@ -55,9 +55,8 @@ void growCatalogue()
     QByteArray table = lines.first() + '\n';
     const int filler = 5000 - (int(lines.size()) - 2);
     for (int i = 0; i < filler; ++i)
-        table += QStringLiteral("Range %1,Colour %1,B,1800,200,3000,300,0,R%1,F%1,,\n")
-                     .arg(i)
-                     .toUtf8();
+        table +=
+            QStringLiteral("Range %1,Colour %1,B,1800,200,3000,300,0,R%1,F%1,,\n").arg(i).toUtf8();
     for (int i = 1; i < lines.size(); ++i) {
         if (!lines.at(i).isEmpty())
             table += lines.at(i) + '\n';
@@ -83,24 +82,24 @@ void writeOrder(int count)
     QJsonArray items;
     for (int i = 0; i < count; ++i) {
         const auto option = [](const char* group, const char* description) {
-            return QJsonObject {{"group", group}, {"description", description}};
+            return QJsonObject{{"group", group}, {"description", description}};
         };
-        const QJsonArray options {
+        const QJsonArray options{
             option("Colour", "Pure White"),       option("Frame Style", "Zidi L"),
             option("Louvre Size", "76mm"),        option("Shutter Style", "Full Height"),
             option("TPosts", "TPosts"),           option("Catch", "Magnetic"),
             option("Build Out", "All Sides 25mm")};
-        items.append(QJsonObject {{"room", QStringLiteral("Room %1").arg(i % 8)},
-                                  {"product", "Varlo Shutters"},
-                                  {"supplier", "Quillane"},
-                                  {"range", "Hardwood"},
-                                  {"color", "Painted"},
-                                  {"width", 1200},
-                                  {"drop", 1500},
-                                  {"data", QJsonObject {{"PanelConfig", "LTR"}, {"TPost1", "600"}}},
-                                  {"options", options}});
+        items.append(QJsonObject{{"room", QStringLiteral("Room %1").arg(i % 8)},
+                                 {"product", "Varlo Shutters"},
+                                 {"supplier", "Quillane"},
+                                 {"range", "Hardwood"},
+                                 {"color", "Painted"},
+                                 {"width", 1200},
+                                 {"drop", 1500},
+                                 {"data", QJsonObject{{"PanelConfig", "LTR"}, {"TPost1", "600"}}},
+                                 {"options", options}});
     }
-    const QJsonObject order {{"orderID", kOrderID}, {"items", items}};
+    const QJsonObject order{{"orderID", kOrderID}, {"items", items}};
     TestSupport::writeFile(PricingTest::orderPath(kOrderID),
                            QJsonDocument(order).toJson(QJsonDocument::Compact));
 }
@@ -150,7 +149,7 @@ int main(int argc, char** argv)
     growCatalogue();
 
     int failures = 0;
-    const std::vector<int> sizes = full ? std::vector<int> {10, 100, 300} : std::vector<int> {10};
+    const std::vector<int> sizes = full ? std::vector<int>{10, 100, 300} : std::vector<int>{10};
     std::printf("%6s %14s %14s %14s %14s\n", "items", "keystroke ms", "save ms", "totals ms",
                 "recalc ms");
     for (const int count : sizes) {

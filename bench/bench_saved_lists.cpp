@@ -32,7 +32,7 @@ QByteArray orderFile(int i)
 {
     QJsonArray items;
     for (int n = 0; n < 60; ++n) {
-        items.append(QJsonObject {
+        items.append(QJsonObject{
             {"room", QStringLiteral("Room %1").arg(n % 7)},
             {"width", 600 + n},
             {"drop", 1200 + n},
@@ -42,19 +42,19 @@ QByteArray orderFile(int i)
             {"notes", QStringLiteral("Item notes for the fitter %1").arg(n)},
             {"item_price", "120.00"},
             {"extras_price", "0.00"},
-            {"data", QJsonObject {{"PanelConfig", "LR"}, {"TPost1", 300}}},
+            {"data", QJsonObject{{"PanelConfig", "LR"}, {"TPost1", 300}}},
             {"options",
-             QJsonArray {QJsonObject {{"group", "Louvre Size"}, {"description", "64mm"}}}}});
+             QJsonArray{QJsonObject{{"group", "Louvre Size"}, {"description", "64mm"}}}}});
     }
-    QJsonObject o {{"orderID", QStringLiteral("B%1").arg(i)},
-                   {"custAddr", QStringLiteral("Mr Smith %1\n%1 High Street\nAB1 2CD").arg(i)},
-                   {"custPhone", "01234 567 890"},
-                   {"custEmail", QStringLiteral("smith%1@example.com").arg(i)},
-                   {"apmnt",
-                    QStringLiteral("2024-03-%1T%2:00:00")
-                        .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
-                        .arg(8 + i % 10, 2, 10, QLatin1Char('0'))},
-                   {"items", items}};
+    QJsonObject o{{"orderID", QStringLiteral("B%1").arg(i)},
+                  {"custAddr", QStringLiteral("Mr Smith %1\n%1 High Street\nAB1 2CD").arg(i)},
+                  {"custPhone", "01234 567 890"},
+                  {"custEmail", QStringLiteral("smith%1@example.com").arg(i)},
+                  {"apmnt",
+                   QStringLiteral("2024-03-%1T%2:00:00")
+                       .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                       .arg(8 + i % 10, 2, 10, QLatin1Char('0'))},
+                  {"items", items}};
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
@@ -81,7 +81,7 @@ int main(int argc, char** argv)
     QQmlEngine engine;
     SavedOrders lists;
     lists.createModels(engine, &app);
-    const QStringList folders {"in/", "", "post/", "xfer/", "posted/", "b/"};
+    const QStringList folders{"in/", "", "post/", "xfer/", "posted/", "b/"};
     auto refreshAll = [&] {
         lists.getReceived();
         lists.getInProgress();
@@ -94,8 +94,8 @@ int main(int argc, char** argv)
         writeOrders(folders, scaled(1000));
         auto parseAll = [&] {
             for (const QString& f : folders) {
-                const QFileInfoList files
-                    = QDir(Utils::ordersFolder + f).entryInfoList(QDir::Files);
+                const QFileInfoList files =
+                    QDir(Utils::ordersFolder + f).entryInfoList(QDir::Files);
                 for (const QFileInfo& info : files) {
                     QFile file(info.filePath());
                     file.open(QIODevice::ReadOnly);

@@ -6,8 +6,7 @@ appSettings::appSettings(QObject* parent) : QSettings(parent) {}
 
 appSettings::appSettings(const QString& fileName, Format format, QObject* parent)
     : QSettings(fileName, format, parent)
-{
-}
+{}
 
 void appSettings::setValue(const QString& key, const QVariant& value)
 {
@@ -39,7 +38,7 @@ QVariant appSettings::value(const QString& key, const QVariant& defaultValue) co
     if (text == QLatin1String("true"))
         return true;
     if (v.isNull())
-        return QString(QLatin1String(""));  // a non-null empty text: QML compares it with ""
+        return QString(QLatin1String("")); // a non-null empty text: QML compares it with ""
     return v;
 }
 

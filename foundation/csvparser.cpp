@@ -93,7 +93,7 @@ csvParser::csvParser(const QString& name)
     file.close();
     if (text.size() <= 1)
         qCritical().noquote() << QStringLiteral("csv file: ") + name
-                                     + QStringLiteral(" is empty or invalid");
+                + QStringLiteral(" is empty or invalid");
     loadData(text, path);
 }
 

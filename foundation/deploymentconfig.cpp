@@ -22,7 +22,7 @@ QString filePath()
     if (!env.isEmpty())
         return env;
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
-           + QStringLiteral("/deployment.ini");
+        + QStringLiteral("/deployment.ini");
 }
 
 QString value(const QString& key)

@@ -64,7 +64,7 @@ private:
     QNetworkAccessManager* m_manager = nullptr;
     QTimer m_timer;
     QNetworkReply* m_reply = nullptr;
-    QUrl m_url;          // of the transfer in progress, for masking its password
+    QUrl m_url; // of the transfer in progress, for masking its password
     bool m_busy = false; // a start is scheduled or a reply is in flight
     bool m_timedOut = false;
 };

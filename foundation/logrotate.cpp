@@ -31,8 +31,8 @@ LogRotate::LogRotate(quint64 maxSize, const QString& folder, const QString& base
 
 QString LogRotate::_path(int index) const
 {
-    return m_folder + QLatin1Char('/') + m_baseName + QString::number(index) +
-           QStringLiteral(".txt");
+    return m_folder + QLatin1Char('/') + m_baseName + QString::number(index)
+        + QStringLiteral(".txt");
 }
 
 void LogRotate::_open(QIODevice::OpenMode mode)

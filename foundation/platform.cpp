@@ -16,8 +16,7 @@ bool touchBuild()
 
 Platform::Platform(QObject* parent)
     : QObject(parent), m_touch(touchBuild() || qgetenv("VLO_FORM_FACTOR") == "touch")
-{
-}
+{}
 
 QString Platform::deviceType() const
 {

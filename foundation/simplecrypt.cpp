@@ -23,9 +23,9 @@ QByteArray uncompressBounded(const QByteArray& data)
         return {};
     QByteArray out(int(stated), Qt::Uninitialized);
     uLongf outLen = stated;
-    const int rc = uncompress(reinterpret_cast<Bytef*>(out.data()), &outLen,
-                              reinterpret_cast<const Bytef*>(data.constData()) + 4,
-                              uLong(data.size() - 4));
+    const int rc =
+        uncompress(reinterpret_cast<Bytef*>(out.data()), &outLen,
+                   reinterpret_cast<const Bytef*>(data.constData()) + 4, uLong(data.size() - 4));
     if (rc != Z_OK)
         return {};
     out.resize(int(outLen));

@@ -74,13 +74,19 @@ void Utils::init()
     }
 
     ordersFolder = appDataFolder + QStringLiteral("/Orders/");
-    orderState2Folder = QStringList{QString(),        QStringLiteral("in/"),     QString(),
-                                    QStringLiteral("post/"), QStringLiteral("posted/"),
-                                    QStringLiteral("xfer/"), QString(),
-                                    QStringLiteral("b/"),    QStringLiteral("posted/")};
+    orderState2Folder = QStringList{QString(),
+                                    QStringLiteral("in/"),
+                                    QString(),
+                                    QStringLiteral("post/"),
+                                    QStringLiteral("posted/"),
+                                    QStringLiteral("xfer/"),
+                                    QString(),
+                                    QStringLiteral("b/"),
+                                    QStringLiteral("posted/")};
 
     // Read raw: one stored entry comes back from INI as plain text, which still counts as a list.
-    const QStringList aptypes = settings->QSettings::value(QStringLiteral("aptypes_sl")).toStringList();
+    const QStringList aptypes =
+        settings->QSettings::value(QStringLiteral("aptypes_sl")).toStringList();
     if (aptypes.isEmpty()) {
         settings->setValue(QStringLiteral("aptypes_sl"),
                            QStringList{QStringLiteral("Survey"), QStringLiteral("Fitting"),
@@ -188,7 +194,7 @@ bool setFileTimes(const QString& path, const QDateTime* time)
         return false;
     const QDateTime when = time ? *time : QDateTime::currentDateTime();
     return f.setFileTime(when, QFileDevice::FileModificationTime)
-           && f.setFileTime(when, QFileDevice::FileAccessTime);
+        && f.setFileTime(when, QFileDevice::FileAccessTime);
 #endif
 }
 }
@@ -258,7 +264,7 @@ bool Utils::moveFile(const QString& source, const QString& destination, bool bac
         return true;
     }
     lastError = QStringLiteral("Failed to rename") + source + QStringLiteral("to") + destination
-                + src.errorString();
+        + src.errorString();
     if (!QFileInfo::exists(source) && QFileInfo::exists(destination)) {
         qCritical() << "FFF IT WORKED!!!";
         setModified(destination);
@@ -272,9 +278,8 @@ bool Utils::removeDir(const QString& path)
     QDir dir(path);
     if (!dir.exists())
         return true;
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                          QDir::DirsFirst);
+    const QFileInfoList entries = dir.entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::DirsFirst);
     for (const QFileInfo& fi : entries) {
         // A link goes as a link: its target may lie outside the tree.
         if (fi.isDir() && !fi.isSymLink()) {
@@ -327,7 +332,7 @@ bool Utils::isValidOrderID(const QString& id)
     for (const QChar c : id) {
         const ushort u = c.unicode();
         const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')
-                        || u == ' ' || u == '-' || u == '_';
+            || u == ' ' || u == '-' || u == '_';
         if (!ok)
             return false;
     }

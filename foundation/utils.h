@@ -8,10 +8,10 @@
 #include <QJsonValue>
 #include <QVariant>
 
-#include <optional>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class appSettings;
 

@@ -51,7 +51,7 @@ bool Utils::readEncData(const QByteArray& cipherText, QByteArray& plainText)
     if (plainText.isEmpty()) {
         // The error number only: never the key or anything deciphered.
         qDebug().noquote() << QStringLiteral("Security file decrypt failure: ")
-                                  + QString::number(int(crypt.errorState()));
+                + QString::number(int(crypt.errorState()));
         return false;
     }
     return true;

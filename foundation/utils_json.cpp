@@ -212,9 +212,9 @@ QStringList Utils::getSortedProductTypes()
 {
     if (sortedProductTypes.isEmpty() && settings) {
         // One stored entry reads back as plain text, a longer list as a list: join both alike.
-        const QString stored =
-            settings->QSettings::value(QStringLiteral("wspTypes_sl")).toStringList().join(
-                QLatin1Char(','));
+        const QString stored = settings->QSettings::value(QStringLiteral("wspTypes_sl"))
+                                   .toStringList()
+                                   .join(QLatin1Char(','));
         if (stored.isEmpty())
             return {};
         QStringList types = stored.split(QLatin1Char(','));

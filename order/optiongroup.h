@@ -24,7 +24,8 @@ class OptionGroup : public QObject
     Q_PROPERTY(bool isMulti READ isMulti NOTIFY isMultiChanged)
     Q_PROPERTY(bool isAdded READ isAdded NOTIFY isAddedChanged)
     Q_PROPERTY(QString notes READ notes NOTIFY notesChanged)
-    Q_PROPERTY(QVariantMap optsCalcMap READ optsCalcMap WRITE set_optsCalcMap NOTIFY optsCalcMapChanged)
+    Q_PROPERTY(
+        QVariantMap optsCalcMap READ optsCalcMap WRITE set_optsCalcMap NOTIFY optsCalcMapChanged)
 
 public:
     explicit OptionGroup(QObject* parent = nullptr);
@@ -61,9 +62,9 @@ public:
     void store_description(const QString& description) { m_description = description; }
 
     // Unexposed members.
-    QStringList m_codes;  // one option code per choice, in descList order without its empty head
-    QString m_code;       // code of the chosen option as read from the order file
-    double m_margin = 0;  // margin of the chosen option, written by the review lines
+    QStringList m_codes; // one option code per choice, in descList order without its empty head
+    QString m_code; // code of the chosen option as read from the order file
+    double m_margin = 0; // margin of the chosen option, written by the review lines
 
 public slots:
     bool set_description(const QString& description);

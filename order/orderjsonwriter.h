@@ -64,6 +64,6 @@ private:
     bool _simpleMap(const QVariantMap& value);
 
     QByteArray m_out;
-    QVector<const char*> m_lastKeys;  // per open object, its last fixed key so far
+    QVector<const char*> m_lastKeys; // per open object, its last fixed key so far
     bool m_ordered = true;
 };

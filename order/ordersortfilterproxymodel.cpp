@@ -2,7 +2,7 @@
 
 OrderSortFilterProxyModel::OrderSortFilterProxyModel(QObject* parent)
     : QSortFilterProxyModel(parent)
-{ }
+{}
 
 bool OrderSortFilterProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {

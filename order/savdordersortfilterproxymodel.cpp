@@ -8,7 +8,7 @@
 
 SavdOrderSortFilterProxyModel::SavdOrderSortFilterProxyModel(QObject* parent)
     : QSortFilterProxyModel(parent)
-{ }
+{}
 
 void SavdOrderSortFilterProxyModel::setFilterType(int filterType)
 {

@@ -3,7 +3,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
-SavedItem::SavedItem(QObject* parent) : QObject(parent) { }
+SavedItem::SavedItem(QObject* parent) : QObject(parent) {}
 
 SavedItem::SavedItem(const QString& orderID, const QJsonObject& json, int orderState,
                      const QDateTime& modified, QObject* parent)
@@ -26,8 +26,8 @@ SavedItem::SavedItem(const QString& orderID, const QJsonObject& json, int orderS
     m_custPhone = json.value(QLatin1String("custPhone")).toString().remove(QLatin1Char(' '));
 
     const QLocale locale = listLocale();
-    const QDateTime appointment
-        = QDateTime::fromString(json.value(QLatin1String("apmnt")).toString(), Qt::ISODateWithMs);
+    const QDateTime appointment =
+        QDateTime::fromString(json.value(QLatin1String("apmnt")).toString(), Qt::ISODateWithMs);
     if (appointment.isValid()) {
         m_sortDate = appointment;
         m_appTime = locale.toString(appointment, QStringLiteral("h:mm a"));

@@ -56,7 +56,7 @@ QString escaped(const QString& text, const QString& lineBreak = QStringLiteral("
 }
 
 SavedOrders::SavedOrders(QObject* parent) : QObject(parent), m_usersCBModel(new ComboBoxModel(this))
-{ }
+{}
 
 SavedOrders::~SavedOrders() = default;
 
@@ -85,8 +85,8 @@ void SavedOrders::createModels(QQmlEngine& engine, QGuiApplication* app)
 void SavedOrders::_getSavedItems(const QString& folder, QQmlObjectListModel<SavedItem>* model,
                                  int state)
 {
-    const QFileInfoList files
-        = QDir(folder).entryInfoList(QDir::Files, QDir::Name | QDir::Reversed);
+    const QFileInfoList files =
+        QDir(folder).entryInfoList(QDir::Files, QDir::Name | QDir::Reversed);
     QList<SavedItem*> rows;
     rows.reserve(files.size());
     for (const QFileInfo& info : files) {

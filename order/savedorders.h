@@ -8,7 +8,7 @@ class QGuiApplication;
 class QQmlEngine;
 class SavdOrderSortFilterProxyModel;
 class SavedItem;
-template<class T>
+template <class T>
 class QQmlObjectListModel;
 
 // The saved-order lists of the saved-orders screen, one per group of state folders, read afresh

@@ -12,8 +12,8 @@
 #include "order/veskorderitem.h"
 
 #include <QGuiApplication>
-#include <QQmlEngine>
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <cmath>
 
 VeskOrder* _currOrder = nullptr;

@@ -56,15 +56,17 @@ class VeskOrder : public QObject
     Q_PROPERTY(QString signature READ signature WRITE set_signature NOTIFY signatureChanged)
     Q_PROPERTY(QDateTime date READ date WRITE set_date NOTIFY dateChanged)
     Q_PROPERTY(QDateTime sentDate READ sentDate WRITE set_sentDate NOTIFY sentDateChanged)
-    Q_PROPERTY(QDateTime appointment READ appointment WRITE set_appointment NOTIFY appointmentChanged)
+    Q_PROPERTY(
+        QDateTime appointment READ appointment WRITE set_appointment NOTIFY appointmentChanged)
     Q_PROPERTY(int apmins READ apmins WRITE set_apmins NOTIFY apminsChanged)
     Q_PROPERTY(QString apType READ apType WRITE set_apType NOTIFY apTypeChanged)
     Q_PROPERTY(bool confirmed READ confirmed WRITE set_confirmed NOTIFY confirmedChanged)
     Q_PROPERTY(int orderState READ orderState WRITE set_orderState NOTIFY orderStateChanged)
     Q_PROPERTY(bool changed READ changed WRITE set_changed NOTIFY changedChanged)
-    Q_PROPERTY(int mailCheckResult READ mailCheckResult WRITE set_mailCheckResult
-                   NOTIFY mailCheckResultChanged)
-    Q_PROPERTY(bool perItemPrice READ perItemPrice WRITE set_perItemPrice NOTIFY perItemPriceChanged)
+    Q_PROPERTY(int mailCheckResult READ mailCheckResult WRITE set_mailCheckResult NOTIFY
+                   mailCheckResultChanged)
+    Q_PROPERTY(
+        bool perItemPrice READ perItemPrice WRITE set_perItemPrice NOTIFY perItemPriceChanged)
     Q_PROPERTY(bool exVat READ exVat WRITE set_exVat NOTIFY exVatChanged)
     Q_PROPERTY(bool sendEmailToCustomer READ sendEmailToCustomer WRITE set_sendEmailToCustomer
                    NOTIFY sendEmailToCustomerChanged)
@@ -182,7 +184,9 @@ public:
     // nothing is written and the empty result says so.
     Q_INVOKABLE QString printHtml(const QString& orderID, int type, const QString& html)
     {
-        Q_UNUSED(orderID) Q_UNUSED(type) Q_UNUSED(html)
+        Q_UNUSED(orderID)
+        Q_UNUSED(type)
+        Q_UNUSED(html)
         return {};
     }
 
@@ -320,10 +324,10 @@ public:
     bool assign_partsPrice(double partsPrice);
 
     // ---- Unexposed order fields, stored in the order file ----
-    QString xto;           // uid of the user the order is passed to
-    QString xfrom;         // uid of the user who passed or sent it
-    QString otid;          // the ID the order had before it was renamed on opening
-    QString supplierRcpt;  // the supplier's receipt of a sent order
+    QString xto; // uid of the user the order is passed to
+    QString xfrom; // uid of the user who passed or sent it
+    QString otid; // the ID the order had before it was renamed on opening
+    QString supplierRcpt; // the supplier's receipt of a sent order
 
 public slots:
     // Messages of a second running instance of the program.
@@ -414,8 +418,8 @@ protected:
     void _copyToEach(VeskOrderItem* source, const QList<VeskOrderItem*>& targets);
 
     // ---- Shared with the pricing and output members ----
-    csvParser* m_rangeParser = nullptr;  // range table of the current product and supplier
-    double m_turnAllowance = 0;          // millimetres taken off the fabric width
+    csvParser* m_rangeParser = nullptr; // range table of the current product and supplier
+    double m_turnAllowance = 0; // millimetres taken off the fabric width
 
     QQmlObjectListModel<VeskOrderItem>* m_orderItemsModel = nullptr;
     QQmlObjectListModel<VeskOrderItem>* m_roomItemsModel = nullptr;

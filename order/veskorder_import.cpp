@@ -71,8 +71,8 @@ void VeskOrder::incomingOrderFile(QString path)
     }
 
     const QVariant idValue = Utils::fileJsonValue(file, QStringLiteral("orderID"));
-    const QString orderID
-        = idValue.userType() == QMetaType::QString ? idValue.toString() : QString();
+    const QString orderID =
+        idValue.userType() == QMetaType::QString ? idValue.toString() : QString();
     if (orderID.isEmpty()) {
         qCritical() << kFailedToReadID << file;
         return;
@@ -89,10 +89,10 @@ void VeskOrder::incomingOrderFile(QString path)
     for (const OrderState state : {Received, InProgress, ForPosting, Posted, ForTransfer}) {
         if (!QFileInfo::exists(orderPath(orderID, state)))
             continue;
-        const QString msg
-            = QStringLiteral("This order for customer: <b>%1</b><br> already exists in your "
-                             "<b>%2</b> list")
-                  .arg(customer.toHtmlEscaped(), orderStateLabels.value(int(state)));
+        const QString msg =
+            QStringLiteral("This order for customer: <b>%1</b><br> already exists in your "
+                           "<b>%2</b> list")
+                .arg(customer.toHtmlEscaped(), orderStateLabels.value(int(state)));
         emit openOrderExist(orderID, file, int(state), msg);
         return;
     }

@@ -25,7 +25,7 @@ const QString kFailedToFind = QStringLiteral("Failed to find order ");
 bool validState(int state)
 {
     return state >= VeskOrder::UnKnown && state <= VeskOrder::ToSupplier
-           && state < Utils::orderState2Folder.size();
+        && state < Utils::orderState2Folder.size();
 }
 
 // IDs become file names: anything that could leave its folder is refused.
@@ -52,8 +52,10 @@ bool isKnownUser(const QString& user)
     const QString own = Utils::settings->value(QStringLiteral("userName_s"), QString()).toString();
     if (!own.isEmpty() && user == own)
         return !Utils::settings->value(QStringLiteral("userID_s"), QString()).toString().isEmpty();
-    const QStringList users = Utils::settings->value(QStringLiteral("users"), QStringList()).toStringList();
-    const QStringList uids = Utils::settings->value(QStringLiteral("uidList"), QStringList()).toStringList();
+    const QStringList users =
+        Utils::settings->value(QStringLiteral("users"), QStringList()).toStringList();
+    const QStringList uids =
+        Utils::settings->value(QStringLiteral("uidList"), QStringList()).toStringList();
     const int index = int(users.indexOf(user));
     return index >= 0 && index < uids.size() && !uids.at(index).isEmpty();
 }
@@ -239,7 +241,8 @@ bool VeskOrder::loadOrder(QString orderID, VeskOrder::OrderState ostate, bool mo
         set_perItemPrice(Utils::settings->value(QStringLiteral("qprc_b"), false).toBool());
         set_sendEmailToCustomer(true);
         if (!m_apType.trimmed().isEmpty()) {
-            QStringList types = Utils::settings->value(QStringLiteral("aptypes_sl"), QStringList()).toStringList();
+            QStringList types =
+                Utils::settings->value(QStringLiteral("aptypes_sl"), QStringList()).toStringList();
             if (!types.contains(m_apType)) {
                 types.append(m_apType);
                 Utils::settings->setValue(QStringLiteral("aptypes_sl"), types);

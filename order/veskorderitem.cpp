@@ -333,7 +333,8 @@ void VeskOrderItem::extrasToOptions(const QJsonObject& json)
         group->m_description = description;
         group->m_optionGroup = names.at(i).toString();
         const double price = prices.at(i).toDouble();
-        group->m_price = std::isfinite(price) && price > 0 ? QString::number(price, 'f', 2) : QString();
+        group->m_price =
+            std::isfinite(price) && price > 0 ? QString::number(price, 'f', 2) : QString();
         group->m_manualPrice = manual.at(i).toBool();
         group->m_multiple = 1;
         groups.append(group);

@@ -21,11 +21,12 @@ class VeskOrderItem : public QObject
     Q_PROPERTY(int bl_drop READ bl_drop WRITE set_bl_drop NOTIFY bl_dropChanged)
     Q_PROPERTY(int bl_fixheight READ bl_fixheight WRITE set_bl_fixheight NOTIFY bl_fixheightChanged)
     Q_PROPERTY(bool bl_inches READ bl_inches WRITE set_bl_inches NOTIFY bl_inchesChanged)
-    Q_PROPERTY(bool bl_inchesJob READ bl_inchesJob WRITE set_bl_inchesJob NOTIFY bl_inchesJobChanged)
+    Q_PROPERTY(
+        bool bl_inchesJob READ bl_inchesJob WRITE set_bl_inchesJob NOTIFY bl_inchesJobChanged)
     Q_PROPERTY(QString bl_controls READ bl_controls WRITE set_bl_controls NOTIFY bl_controlsChanged)
     Q_PROPERTY(QString bl_fixType READ bl_fixType WRITE set_bl_fixType NOTIFY bl_fixTypeChanged)
-    Q_PROPERTY(QString bl_measureType READ bl_measureType WRITE set_bl_measureType
-                   NOTIFY bl_measureTypeChanged)
+    Q_PROPERTY(QString bl_measureType READ bl_measureType WRITE set_bl_measureType NOTIFY
+                   bl_measureTypeChanged)
     Q_PROPERTY(QString bl_notes READ bl_notes WRITE set_bl_notes NOTIFY bl_notesChanged)
     Q_PROPERTY(bool bl_notesInc READ bl_notesInc WRITE set_bl_notesInc NOTIFY bl_notesIncChanged)
     Q_PROPERTY(int bl_multiple READ bl_multiple WRITE set_bl_multiple NOTIFY bl_multipleChanged)
@@ -33,8 +34,8 @@ class VeskOrderItem : public QObject
     Q_PROPERTY(QString bl_supplier READ bl_supplier WRITE set_bl_supplier NOTIFY bl_supplierChanged)
     Q_PROPERTY(QString bl_range READ bl_range WRITE set_bl_range NOTIFY bl_rangeChanged)
     Q_PROPERTY(QString bl_color READ bl_color WRITE set_bl_color NOTIFY bl_colorChanged)
-    Q_PROPERTY(QString bl_bandOverride READ bl_bandOverride WRITE set_bl_bandOverride
-                   NOTIFY bl_bandOverrideChanged)
+    Q_PROPERTY(QString bl_bandOverride READ bl_bandOverride WRITE set_bl_bandOverride NOTIFY
+                   bl_bandOverrideChanged)
     Q_PROPERTY(QString bl_band READ bl_band WRITE set_bl_band NOTIFY bl_bandChanged)
     Q_PROPERTY(QString bl_warning READ bl_warning WRITE set_bl_warning NOTIFY bl_warningChanged)
     Q_PROPERTY(bool bl_exclude READ bl_exclude WRITE set_bl_exclude NOTIFY bl_excludeChanged)
@@ -119,13 +120,13 @@ public:
     void store_extras_price(double extras_price);
 
     // Unexposed members, and the two lists that are read but never announced.
-    QString btypeCode;       // the range table's type code of the chosen range
-    QString fabricCode;      // the range table's fabric code of the chosen range
-    bool m_turn = false;     // the fabric must be turned
+    QString btypeCode; // the range table's type code of the chosen range
+    QString fabricCode; // the range table's fabric code of the chosen range
+    bool m_turn = false; // the fabric must be turned
     double m_itemMargin = 0; // margin of one unit, written by the review lines
     double m_optsMargin = 0; // summed margin of the options, written by the review lines
-    QStringList m_warnings;  // filled by item processing
-    QStringList m_controls;  // control choices; always empty in this system
+    QStringList m_warnings; // filled by item processing
+    QStringList m_controls; // control choices; always empty in this system
 
 public slots:
     bool set_room(const QString& room);

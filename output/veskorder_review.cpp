@@ -138,7 +138,7 @@ void VeskOrder::_reviewItem(VeskOrderItem& item, QStringList* lines)
         }
         const double n = double(group->multiple() > 0 ? group->multiple() : 1) * m;
         if (lines) {
-            QStringList parts {safe(name)};
+            QStringList parts{safe(name)};
             if (description != name)
                 parts.append(QStringLiteral(": ") + safe(description));
             if (group->isMulti())

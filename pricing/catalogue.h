@@ -15,7 +15,6 @@ QString noBand();
 // name (names from order files must never steer a path out of the catalogue).
 QString productDir(const QString& product);
 
-
 // A list setting as the configuration delivers it: a string list gives its entries, a text
 // is split at "," keeping empty parts (so a missing value gives one empty entry).
 QStringList parts(const QVariant& value);

@@ -7,11 +7,12 @@
 #include <QVariant>
 
 // One panel of a main-line shutter, left to right.
-struct PanelInfo {
-    QChar letter;   // "L" left hinge, "R" right hinge
-    int width = 0;  // finished width, mm
+struct PanelInfo
+{
+    QChar letter; // "L" left hinge, "R" right hinge
+    int width = 0; // finished width, mm
     bool flag = false;
-    int fold = 0;   // 0 single hung, 1 bi-fold, 2 multi-fold
+    int fold = 0; // 0 single hung, 1 bi-fold, 2 multi-fold
 };
 
 // The panels of the item processed last; refilled by VeskOrder::calcPanelWidths.

@@ -29,17 +29,17 @@ const QString kEndsC = QStringLiteral("Panel Configuration cannot end with a C")
 const QString kTooNarrowNote = QStringLiteral(" <font color='red'> Too narrow</font>");
 const QString kTooWideNote = QStringLiteral(" <font color='red'> Too wide</font>");
 const QString kTooNarrow = QStringLiteral("Panel %1 is %2mm wide. Minimum panel width is 150mm");
-const QString kMinHeight
-    = QStringLiteral("Panel %1: Minimum height for %2 Louvre size with %3 Rails is %4mm");
+const QString kMinHeight =
+    QStringLiteral("Panel %1: Minimum height for %2 Louvre size with %3 Rails is %4mm");
 const QString kPanelLine = QStringLiteral("%1. %2 %3mm %4");
-const QString kPanelsTail
-    = QStringLiteral("<br><br><font size='2'>Widths after accounting for:<br>Frame width, T-Post "
-                     "widths<br>Hinges & LR door gaps");
+const QString kPanelsTail =
+    QStringLiteral("<br><br><font size='2'>Widths after accounting for:<br>Frame width, T-Post "
+                   "widths<br>Hinges & LR door gaps");
 const QString kTallStyle = QStringLiteral(
     "For a height over 2200mm you must select Divider Rails or Tier on Tier shutter Style");
 const QString kTierTooTall = QStringLiteral("Each tier height must not exceed 2200mm");
-const QString kSectionTooTall
-    = QStringLiteral("Each divider rail section height must not exceed 2200mm");
+const QString kSectionTooTall =
+    QStringLiteral("Each divider rail section height must not exceed 2200mm");
 const QString kNoRail1 = QStringLiteral("No measurement for Divider Rail 1");
 const QString kNoRail2 = QStringLiteral("No measurement for Divider Rail 2");
 const QString kNoTransom = QStringLiteral("No measurement for Transom height");
@@ -69,8 +69,8 @@ const LouvreLimit kLouvreLimits[] = {
 // Minimum drop by the exact rail and louvre descriptions; 0 for any other pair.
 int minimumDrop(const QString& rail, const QString& louvre)
 {
-    static const QStringList louvres {QStringLiteral("63mm"), QStringLiteral("76mm"),
-                                      QStringLiteral("89mm")};
+    static const QStringList louvres{QStringLiteral("63mm"), QStringLiteral("76mm"),
+                                     QStringLiteral("89mm")};
     const int l = int(louvres.indexOf(louvre));
     if (l < 0)
         return 0;
@@ -172,8 +172,8 @@ void VeskOrder::_checkMainLineRules()
     const QString style = item->getGroupDescription(QStringLiteral("Shutter Style"));
 
     // Per-panel widths and heights, only while nothing else is wrong.
-    const bool checkPanels
-        = Utils::localSettings->value(QStringLiteral("panelWidthChk_b"), true).toBool();
+    const bool checkPanels =
+        Utils::localSettings->value(QStringLiteral("panelWidthChk_b"), true).toBool();
     if (warnings.isEmpty() && checkPanels) {
         calcPanelWidths(config);
         const QString louvre = item->getGroupDescription(QStringLiteral("Louvre Size"));

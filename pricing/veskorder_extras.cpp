@@ -67,7 +67,7 @@ double VeskOrder::_calcExtrasCost(const QString& optionGroup, const QString& opt
     if (b > 0) {
         // Two priced parts have no single calculation to show.
         if (OptionGroup* og = item->getOptionGroup(optionGroup))
-            storeCalcMap(og, QVariantMap {{QStringLiteral("trade"), false}});
+            storeCalcMap(og, QVariantMap{{QStringLiteral("trade"), false}});
     }
     return a + b;
 }
@@ -102,8 +102,8 @@ double VeskOrder::_calcExtrasPair(QString pricing, const QString& cost, QString*
                 return 0;
             path = pricesDir + banded;
         }
-        const double price
-            = _priceFromCsv(path, item->bl_width(), item->bl_drop(), calcMap, nullptr, group);
+        const double price =
+            _priceFromCsv(path, item->bl_width(), item->bl_drop(), calcMap, nullptr, group);
         storeCalcMap(og, calcMap);
         return std::isfinite(price) ? price : 0;
     }
@@ -122,8 +122,8 @@ double VeskOrder::_calcExtrasPair(QString pricing, const QString& cost, QString*
         // A share of the item's final price: neither markup nor tax removal again.
         QVariantMap copy = item->calcMap();
         if (copy.value(QStringLiteral("trade")).toBool()) {
-            copy[QStringLiteral("tradePrice")]
-                = n * copy.value(QStringLiteral("tradePrice")).toDouble() / 100;
+            copy[QStringLiteral("tradePrice")] =
+                n * copy.value(QStringLiteral("tradePrice")).toDouble() / 100;
         }
         storeCalcMap(og, copy);
         price = item->item_price() * n / 100;
@@ -137,8 +137,8 @@ double VeskOrder::_calcExtrasPair(QString pricing, const QString& cost, QString*
             return 0;
         const QString table = dir + QStringLiteral("/Prices/") + band;
         double rate = std::numeric_limits<double>::quiet_NaN();
-        const double own
-            = _priceFromCsv(table, item->bl_width(), item->bl_drop(), calcMap, &rate, nullptr);
+        const double own =
+            _priceFromCsv(table, item->bl_width(), item->bl_drop(), calcMap, &rate, nullptr);
         storeCalcMap(og, calcMap);
         if (std::isnan(rate)) {
             qDebug() << "inc width: no rate in the band table" << band;

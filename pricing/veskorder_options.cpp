@@ -84,8 +84,9 @@ void VeskOrder::loadOptions()
         group->assign_isMulti(multi);
         group->assign_notes(info.getItem(name, QStringLiteral("notes")));
         // The default is the first code that begins with "+" (cells hold no line breaks).
-        const auto plus = std::find_if(group->m_codes.cbegin(), group->m_codes.cend(),
-                                       [](const QString& c) { return c.startsWith(QLatin1Char('+')); });
+        const auto plus =
+            std::find_if(group->m_codes.cbegin(), group->m_codes.cend(),
+                         [](const QString& c) { return c.startsWith(QLatin1Char('+')); });
         const int defaultIndex =
             plus == group->m_codes.cend() ? -1 : int(plus - group->m_codes.cbegin());
         if (defaultIndex < 0) {
@@ -227,8 +228,8 @@ QStringList VeskOrder::optionControls(int index)
 {
     const VeskOrderItem* item =
         m_orderItemsModel && index >= 0 && index < m_orderItemsModel->count()
-            ? m_orderItemsModel->at(index)
-            : nullptr;
+        ? m_orderItemsModel->at(index)
+        : nullptr;
     if (!item)
         return QStringList();
     const OptionGroup* group = controlGroup(*item);
@@ -239,8 +240,8 @@ QString VeskOrder::optionSelectedControl(int index)
 {
     const VeskOrderItem* item =
         m_orderItemsModel && index >= 0 && index < m_orderItemsModel->count()
-            ? m_orderItemsModel->at(index)
-            : nullptr;
+        ? m_orderItemsModel->at(index)
+        : nullptr;
     if (!item)
         return QString();
     const OptionGroup* group = controlGroup(*item);

@@ -46,8 +46,8 @@ int panelFold(const QString& section, int index)
 {
     if (section.size() < 2)
         return 0;
-    const int b = firstOf(section, QStringLiteral("LLL"), QStringLiteral("RRR"),
-                          std::max(0, index - 2));
+    const int b =
+        firstOf(section, QStringLiteral("LLL"), QStringLiteral("RRR"), std::max(0, index - 2));
     if (b >= 0 && b <= index && index <= b + 2)
         return 2;
     const int d =
@@ -107,7 +107,7 @@ void VeskOrder::calcPanelWidths(const QString& config)
                 width = pos.at(0) - f - (isPost(0) ? kTPost : 0);
             } else {
                 width = pos.at(i) - pos.at(i - 1) - (isPost(i - 1) ? kTPost : 0)
-                        - (isPost(i) ? kTPost : 0);
+                    - (isPost(i) ? kTPost : 0);
             }
             sections.append({parts.value(i), width});
         }

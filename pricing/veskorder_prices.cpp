@@ -76,8 +76,8 @@ void VeskOrder::_calcBindCost()
             item->set_calcMap(calcMap);
         }
         if (price == 0) {
-            const bool quoted =
-                std::any_of(item->m_warnings.cbegin(), item->m_warnings.cend(), [](const QString& t) {
+            const bool quoted = std::any_of(
+                item->m_warnings.cbegin(), item->m_warnings.cend(), [](const QString& t) {
                     return t.contains(QLatin1String(" price"), Qt::CaseInsensitive);
                 });
             if (!quoted)
@@ -97,10 +97,10 @@ double VeskOrder::_priceFromCsv(const QString& path, int width, int drop,
     const csvParser table(path);
     const int hs = int(table.header.size());
     const int rc = int(table.rows.size());
-    const double taxFactor =
-        exVat() ? 1 + Catalogue::numberSetting(Utils::localSettings->value(QStringLiteral("vr_d")),
-                                               20) / 100
-                : 1.0;
+    const double taxFactor = exVat() ? 1
+            + Catalogue::numberSetting(Utils::localSettings->value(QStringLiteral("vr_d")), 20)
+                / 100
+                                     : 1.0;
     VeskOrderItem* item = _currentOrderItem;
 
     if (hs <= 3 && rc == 1) {
@@ -156,8 +156,8 @@ double VeskOrder::_priceFromCsv(const QString& path, int width, int drop,
 bool VeskOrder::getPriceCalValues(const QString& path, QMap<QString, QVariant>& calcMap,
                                   QString* group)
 {
-    const QString file = path.left(int(path.lastIndexOf(QLatin1Char('/'))))
-                         + QStringLiteral("/setting.ini");
+    const QString file =
+        path.left(int(path.lastIndexOf(QLatin1Char('/')))) + QStringLiteral("/setting.ini");
     if (!QFileInfo::exists(file)) {
         qDebug().noquote() << file + QStringLiteral(" Not found");
         return false;
@@ -165,8 +165,8 @@ bool VeskOrder::getPriceCalValues(const QString& path, QMap<QString, QVariant>& 
     const QSettings ini(file, QSettings::IniFormat);
     const QString section =
         group && path.contains(QLatin1String("/Extras/Prices/"), Qt::CaseInsensitive)
-            ? QStringLiteral("xg_") + *group
-            : QStringLiteral("all_bands");
+        ? QStringLiteral("xg_") + *group
+        : QStringLiteral("all_bands");
     const bool trade = Catalogue::iniBool(ini.value(section + QStringLiteral("/trade")));
     calcMap[kTrade] = trade;
     if (trade) {
@@ -182,8 +182,8 @@ bool VeskOrder::getPriceCalValues(const QString& path, QMap<QString, QVariant>& 
             Catalogue::numberSetting(ini.value(section + QStringLiteral("/change")), 0);
         const QString band = _priceBand();
         if (!band.isEmpty()) {
-            calcMap[kBandChange] = Catalogue::numberSetting(
-                ini.value(QStringLiteral("band_%1/change").arg(band)), 0);
+            calcMap[kBandChange] =
+                Catalogue::numberSetting(ini.value(QStringLiteral("band_%1/change").arg(band)), 0);
         }
     }
     return true;

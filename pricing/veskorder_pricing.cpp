@@ -13,7 +13,7 @@ void VeskOrder::processOrderItem(bool force)
         return;
     }
     if (force)
-        m_changed = true;  // the flag alone; screens learn of it from the save
+        m_changed = true; // the flag alone; screens learn of it from the save
     else if (!m_changed)
         return;
 

@@ -15,11 +15,12 @@ const QString kNoWidth = QStringLiteral("No width set");
 const QString kNoHeight = QStringLiteral("No height set");
 const QString kFabric = QStringLiteral("Fabric");
 const QString kVerticalFabric = QStringLiteral("Vertical fabric");
-const QString kTurnedTail =
-    QStringLiteral(" will be turned as range indicates turnable and width exceeds fabric width of %1mm.");
+const QString kTurnedTail = QStringLiteral(
+    " will be turned as range indicates turnable and width exceeds fabric width of %1mm.");
 const QString kNotTurnableTail = QStringLiteral(
     " must be turned but range is not marked turnable. (Width exceeds fabric width of %1mm.)");
-const QString kHorizontalShort = QStringLiteral("Drop exceeds maximum. Please select another fabric");
+const QString kHorizontalShort =
+    QStringLiteral("Drop exceeds maximum. Please select another fabric");
 const QString kHorizontalDrop =
     QStringLiteral("Drop exceeds horizontal fabric width of %1mm less %2mm.");
 const QString kTurnedShort = QStringLiteral("Drop exceeds maximim. Please select another fabric.");
@@ -28,7 +29,8 @@ const QString kTurnedDrop =
 const QString kAlsoNotTurnable = QStringLiteral(" \nAlso range is not marked turnable.");
 const QString kFabricMinWidth = QStringLiteral("Width is less than the minimum of %1mm.");
 const QString kFabricMinDrop = QStringLiteral("Drop is less than the minimum of %1mm.");
-const QString kFabricMaxDrop = QStringLiteral("Drop exceeds maximum fabric drop of %1mm less %2mm.");
+const QString kFabricMaxDrop =
+    QStringLiteral("Drop exceeds maximum fabric drop of %1mm less %2mm.");
 const QString kRangeMaxWidth = QStringLiteral("Width is greater than the range maximum of %1mm.");
 const QString kRangeMinWidth = QStringLiteral("Width is less than the range minimum of %1mm.");
 const QString kRangeMaxDrop = QStringLiteral("%1 exceeds maximum of %2mm.");
@@ -92,11 +94,16 @@ void VeskOrder::_processRangeProperties()
         }
     }
 
-    QStringList columns{QStringLiteral("band"),       QStringLiteral("max width"),
-                        QStringLiteral("min width"),  QStringLiteral("max drop"),
-                        QStringLiteral("pattern direction"), QStringLiteral("turnable"),
-                        QStringLiteral("type code"),  QStringLiteral("fabric code"),
-                        QStringLiteral("max area"),   QStringLiteral("min drop")};
+    QStringList columns{QStringLiteral("band"),
+                        QStringLiteral("max width"),
+                        QStringLiteral("min width"),
+                        QStringLiteral("max drop"),
+                        QStringLiteral("pattern direction"),
+                        QStringLiteral("turnable"),
+                        QStringLiteral("type code"),
+                        QStringLiteral("fabric code"),
+                        QStringLiteral("max area"),
+                        QStringLiteral("min drop")};
     QStringList row = m_rangeParser->selectWhere(columns, whereColumns, whereValues);
     if (row.isEmpty() && whereColumns.size() > 1) {
         QStringList rangeOnly{whereColumns.first()};
@@ -105,7 +112,7 @@ void VeskOrder::_processRangeProperties()
     }
     if (row.isEmpty()) {
         qCritical().noquote() << QStringLiteral("selectWhere failed ")
-                                     + whereValues.join(QLatin1Char(' '));
+                + whereValues.join(QLatin1Char(' '));
         return;
     }
 
@@ -136,8 +143,8 @@ void VeskOrder::_processRangeProperties()
                 if (!horizontal) {
                     const QString prefix =
                         direction.startsWith(QLatin1Char('v'), Qt::CaseInsensitive)
-                            ? kVerticalFabric
-                            : kFabric;
+                        ? kVerticalFabric
+                        : kFabric;
                     warnings.append(prefix + (canTurn ? kTurnedTail : kNotTurnableTail).arg(maxW));
                 }
             } else if (horizontal) {

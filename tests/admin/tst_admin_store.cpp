@@ -69,10 +69,11 @@ void TestAdminStore::initControllerLoadsAccounts_data()
     QTest::addColumn<int>("signalCount");
     QTest::addColumn<QStringList>("names");
     QTest::newRow("no current account: the first, one signal")
-        << "" << "C123456" << 1
+        << ""
+        << "C123456" << 1
         << QStringList{"Site 0", "Site 1", "Site 10", "Site 11", "Back door", "Seven"};
-    QTest::newRow("stored current account: no signal") << "C234567" << "C234567" << 0
-                                                         << QStringList{"Depot"};
+    QTest::newRow("stored current account: no signal") << "C234567"
+                                                       << "C234567" << 0 << QStringList{"Depot"};
 }
 
 void TestAdminStore::initControllerLoadsAccounts()
@@ -110,7 +111,8 @@ void TestAdminStore::initControllerLoadsAccounts()
     QVERIFY(!Utils::iniSettings->contains("M1234567/Master"));
     QCOMPARE(Utils::settings->value("bus_s").toString(),
              expectedAccount == "C123456" ? QString("Shop Ltd") : QString());
-    auto* row = qobject_cast<BusinessItem*>(m.getBusinessItems()->index(0).data(256).value<QObject*>());
+    auto* row =
+        qobject_cast<BusinessItem*>(m.getBusinessItems()->index(0).data(256).value<QObject*>());
     QVERIFY(row);
     QCOMPARE(row->parent(), &m);
 }

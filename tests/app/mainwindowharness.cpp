@@ -56,8 +56,8 @@ QString RecordingCloudComms::resetPassword(const QString& current, const QString
                                            bool forceLogin)
 {
     recordedCalls().append(QStringLiteral("resetPassword(%1,%2,%3)")
-                               .arg(current, newPassword, forceLogin ? QStringLiteral("true")
-                                                                     : QStringLiteral("false")));
+                               .arg(current, newPassword,
+                                    forceLogin ? QStringLiteral("true") : QStringLiteral("false")));
     if (!scriptedReset.isValid())
         return CloudComms::resetPassword(current, newPassword, forceLogin);
     return scriptedReset.toString();
@@ -174,8 +174,10 @@ void MainWindowHarness::stubWebViews(bool on)
     const QUrl web(QStringLiteral("qrc:/qml/OWebView.qml"));
     const QUrl panel(QStringLiteral("qrc:/qml/comps/WebPanel.qml"));
     if (on) {
-        m_interceptor.stubs.insert(web, QUrl::fromLocalFile(stubFile(QStringLiteral("OWebView.qml"))));
-        m_interceptor.stubs.insert(panel, QUrl::fromLocalFile(stubFile(QStringLiteral("WebPanel.qml"))));
+        m_interceptor.stubs.insert(web,
+                                   QUrl::fromLocalFile(stubFile(QStringLiteral("OWebView.qml"))));
+        m_interceptor.stubs.insert(panel,
+                                   QUrl::fromLocalFile(stubFile(QStringLiteral("WebPanel.qml"))));
     } else {
         m_interceptor.stubs.remove(web);
         m_interceptor.stubs.remove(panel);
@@ -214,7 +216,8 @@ bool MainWindowHarness::load(const QUrl& url)
     m_device = new FakeMeasuringDevice();
 
     context_p = m_engine->rootContext();
-    publishContextProperties(context_p, {m_cloud.get(), m_order.get(), m_platform, &m_services, m_device});
+    publishContextProperties(context_p,
+                             {m_cloud.get(), m_order.get(), m_platform, &m_services, m_device});
     context_p->setContextProperty(QStringLiteral("testRecorder"), &m_recorder);
 
     m_engine->load(url);
@@ -261,7 +264,8 @@ QVariant MainWindowHarness::callMain(const char* function, const QVariant& arg, 
     if (!page)
         return result;
     if (withArg)
-        QMetaObject::invokeMethod(page, function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, arg));
+        QMetaObject::invokeMethod(page, function, Q_RETURN_ARG(QVariant, result),
+                                  Q_ARG(QVariant, arg));
     else
         QMetaObject::invokeMethod(page, function, Q_RETURN_ARG(QVariant, result));
     return result;

@@ -5,10 +5,10 @@
 #include "tests/support/fakemeasuringdevice.h"
 #include "tests/support/recordingplatformservices.h"
 
+#include <QFileSelector>
 #include <QHash>
 #include <QObject>
 #include <QQmlAbstractUrlInterceptor>
-#include <QFileSelector>
 #include <QStringList>
 #include <QUrl>
 #include <QVariant>
@@ -103,8 +103,7 @@ public:
     QVariant read(const QString& objectName, const char* property) const;
     QString state() const;
     void setState(const QString& state);
-    QVariant callMain(const char* function, const QVariant& arg = QVariant(),
-                      bool withArg = false);
+    QVariant callMain(const char* function, const QVariant& arg = QVariant(), bool withArg = false);
     // Waits until the timers of the window have run (the sync timer fires after 10 ms).
     static void settle(int ms = 60);
     QStringList warnings() const;

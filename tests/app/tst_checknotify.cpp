@@ -102,12 +102,15 @@ void TestCheckNotify::notice_data()
     QTest::addColumn<bool>("shown");
 
     const QVariant none;
-    QTest::newRow("new notice, current version") << QVariant(8) << QVariant(7) << QVariant(10707) << true;
+    QTest::newRow("new notice, current version")
+        << QVariant(8) << QVariant(7) << QVariant(10707) << true;
     QTest::newRow("same notice") << QVariant(7) << QVariant(7) << QVariant(10707) << false;
-    QTest::newRow("same notice, number and text") << QVariant(7) << QVariant("7") << QVariant("10700") << false;
+    QTest::newRow("same notice, number and text")
+        << QVariant(7) << QVariant("7") << QVariant("10700") << false;
     QTest::newRow("no notices at all") << none << none << none << false;
     QTest::newRow("first notice") << QVariant("n1") << none << none << true;
-    QTest::newRow("newer version as text") << QVariant(7) << QVariant(7) << QVariant("10800") << true;
+    QTest::newRow("newer version as text")
+        << QVariant(7) << QVariant(7) << QVariant("10800") << true;
 }
 
 void TestCheckNotify::notice()
@@ -137,7 +140,8 @@ void TestCheckNotify::notice()
     // Dismissing it remembers the notice and empties the loader.
     QMetaObject::invokeMethod(notice, "close");
     QTRY_VERIFY(!loader->property("item").value<QObject*>());
-    QCOMPARE(Utils::settings->value(QStringLiteral("prevnotifyid")).toString(), notifyid.toString());
+    QCOMPARE(Utils::settings->value(QStringLiteral("prevnotifyid")).toString(),
+             notifyid.toString());
 }
 
 void TestCheckNotify::refreshesLeadTimeAndShowsSyncResultAsText()

@@ -134,8 +134,10 @@ void TestDropImport::importDialogShowsDataAsText()
     QCOMPARE(title->property("text").toString(), QStringLiteral("Import order ref <b>X</b>"));
     QCOMPARE(title->property("textFormat").toInt(), 0); // Text.PlainText
     QCOMPARE(h.read("importOpen", "text").toString(), QStringLiteral("Open the existing order"));
-    QCOMPARE(h.read("importReplace", "text").toString(), QStringLiteral("Replace the existing order"));
-    QCOMPARE(h.read("importCopy", "text").toString(), QStringLiteral("Make a copy with a new Order Ref"));
+    QCOMPARE(h.read("importReplace", "text").toString(),
+             QStringLiteral("Replace the existing order"));
+    QCOMPARE(h.read("importCopy", "text").toString(),
+             QStringLiteral("Make a copy with a new Order Ref"));
     QTest::keyClick(h.window(), Qt::Key_Escape);
     QTRY_VERIFY(!dialog->property("visible").toBool());
 }
@@ -145,7 +147,8 @@ void TestDropImport::noChoiceOpensTheDialogAgain()
     MainWindowHarness h;
     seedRegistered();
     QVERIFY(h.load());
-    openImportDialog(h, QStringLiteral("N-1"), QStringLiteral("/tmp/n.vlo"), 2, QStringLiteral("?"));
+    openImportDialog(h, QStringLiteral("N-1"), QStringLiteral("/tmp/n.vlo"), 2,
+                     QStringLiteral("?"));
     acceptImportDialog(h, -1);
     QObject* dialog = h.find(QStringLiteral("importDialog"));
     QTRY_VERIFY(dialog->property("opened").toBool());

@@ -28,8 +28,13 @@ void seed(const QVariantMap& values)
 
 QVariantMap storedDesktop(int x, int y, int w, int h, int m)
 {
-    return {{"pos/dw", available().width()}, {"pos/dh", available().height()}, {"pos/x", x},
-            {"pos/y", y}, {"pos/w", w}, {"pos/h", h}, {"pos/m", m}};
+    return {{"pos/dw", available().width()},
+            {"pos/dh", available().height()},
+            {"pos/x", x},
+            {"pos/y", y},
+            {"pos/w", w},
+            {"pos/h", h},
+            {"pos/m", m}};
 }
 
 int stored(const char* key)
@@ -60,13 +65,13 @@ void TestGeometry::restore_data()
     const QSize a = available();
     const QRect centred((a.width() - 1024) / 2, (a.height() - 600) / 2, 1024, 600);
     QTest::newRow("nothing stored") << QVariantMap() << centred << int(QWindow::Windowed);
-    QTest::newRow("no desktop width") << QVariantMap{{"pos/x", 10}, {"pos/dh", a.height()}}
-                                      << centred << int(QWindow::Windowed);
+    QTest::newRow("no desktop width")
+        << QVariantMap{{"pos/x", 10}, {"pos/dh", a.height()}} << centred << int(QWindow::Windowed);
     QVariantMap larger = storedDesktop(30, 40, 700, 500, 2);
     larger["pos/dw"] = a.width() + 1000;
     QTest::newRow("larger monitor") << larger << centred << int(QWindow::Windowed);
-    QTest::newRow("x off the desktop") << storedDesktop(a.width() + 5, 40, 700, 500, 2) << centred
-                                       << int(QWindow::Windowed);
+    QTest::newRow("x off the desktop")
+        << storedDesktop(a.width() + 5, 40, 700, 500, 2) << centred << int(QWindow::Windowed);
     QTest::newRow("minimised") << storedDesktop(30, 40, 700, 500, 3) << QRect(30, 40, 700, 500)
                                << int(QWindow::Windowed);
     QTest::newRow("hidden") << storedDesktop(30, 40, 700, 500, 0) << QRect(30, 40, 700, 500)

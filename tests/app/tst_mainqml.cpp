@@ -61,8 +61,9 @@ void TestMainQml::load()
     QTest::qWait(200);
     const QImage picture = h.window()->grabWindow();
     QVERIFY(!picture.isNull());
-    const QString file = QStringLiteral(VLO_PICTURE_DIR) + QStringLiteral("/mainwindow-home-%1.png")
-                             .arg(touch ? QStringLiteral("touch") : QStringLiteral("desktop"));
+    const QString file = QStringLiteral(VLO_PICTURE_DIR)
+        + QStringLiteral("/mainwindow-home-%1.png")
+              .arg(touch ? QStringLiteral("touch") : QStringLiteral("desktop"));
     QVERIFY(picture.save(file));
     qInfo() << "picture of the home page:" << file;
 }
@@ -75,11 +76,13 @@ void TestMainQml::realDocumentView()
                                        + QStringLiteral("/tests/app/qml/owebview_host.qml"))));
     QObject* host = h.find(QStringLiteral("webHost"));
     QVERIFY(host);
-    host->setProperty("html", QStringLiteral("<html><head><title>Order T-1</title></head>"
-                                             "<body><h1>Order T-1</h1></body></html>"));
+    host->setProperty("html",
+                      QStringLiteral("<html><head><title>Order T-1</title></head>"
+                                     "<body><h1>Order T-1</h1></body></html>"));
     QObject* view = h.find(QStringLiteral("orderWebView"));
     QVERIFY(view);
-    QTRY_COMPARE_WITH_TIMEOUT(view->property("title").toString(), QStringLiteral("Order T-1"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(view->property("title").toString(), QStringLiteral("Order T-1"),
+                              30000);
     QVERIFY(h.find(QStringLiteral("openForPrinting"))->property("visible").toBool());
 }
 

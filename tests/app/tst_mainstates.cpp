@@ -100,7 +100,8 @@ void TestMainStates::completeStaysDisabledUntilReview()
     QVERIFY(h.read("mainPage", "completeAllowed").toBool());
 
     // The customer screen's trade change asks for another review.
-    QObject* customer = h.find(QStringLiteral("customerLoader"))->property("item").value<QObject*>();
+    QObject* customer =
+        h.find(QStringLiteral("customerLoader"))->property("item").value<QObject*>();
     QVERIFY(customer);
     QMetaObject::invokeMethod(customer, "tradeChanged");
     QVERIFY(!h.read("mainPage", "completeAllowed").toBool());

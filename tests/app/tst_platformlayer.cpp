@@ -39,9 +39,12 @@ void TestPlatformLayer::formFactor_data()
     QTest::addColumn<bool>("touch");
     QTest::addColumn<QString>("deviceType");
     QTest::addColumn<QString>("deviceLabel");
-    QTest::newRow("unset") << QByteArray() << false << "PC" << "PC";
-    QTest::newRow("touch") << QByteArray("touch") << true << "device" << "tablet/phone";
-    QTest::newRow("other value") << QByteArray("desktop") << false << "PC" << "PC";
+    QTest::newRow("unset") << QByteArray() << false << "PC"
+                           << "PC";
+    QTest::newRow("touch") << QByteArray("touch") << true << "device"
+                           << "tablet/phone";
+    QTest::newRow("other value") << QByteArray("desktop") << false << "PC"
+                                 << "PC";
 }
 
 void TestPlatformLayer::formFactor()
@@ -67,14 +70,22 @@ void TestPlatformLayer::openExternally_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("opened");
-    QTest::newRow("https") << "https://reviews.example/vlo?x=1" << "https://reviews.example/vlo?x=1";
-    QTest::newRow("http upper case") << "HTTP://shop.example/" << "http://shop.example/";
-    QTest::newRow("file") << "file:///etc/passwd" << "";
-    QTest::newRow("javascript") << "javascript:x" << "";
-    QTest::newRow("ftp") << "ftp://files.example/a" << "";
-    QTest::newRow("custom scheme") << "vlo-app://open" << "";
-    QTest::newRow("no host") << "https:///path" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("https") << "https://reviews.example/vlo?x=1"
+                           << "https://reviews.example/vlo?x=1";
+    QTest::newRow("http upper case") << "HTTP://shop.example/"
+                                     << "http://shop.example/";
+    QTest::newRow("file") << "file:///etc/passwd"
+                          << "";
+    QTest::newRow("javascript") << "javascript:x"
+                                << "";
+    QTest::newRow("ftp") << "ftp://files.example/a"
+                         << "";
+    QTest::newRow("custom scheme") << "vlo-app://open"
+                                   << "";
+    QTest::newRow("no host") << "https:///path"
+                             << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestPlatformLayer::openExternally()
@@ -141,7 +152,8 @@ void TestPlatformLayer::nullMeasuringDevice()
     device.clearMeasures();
     QCOMPARE(messages.count(), 0);
     device.startDeviceDiscovery();
-    QCOMPARE(device.message(), QStringLiteral("No measuring device is available on this platform."));
+    QCOMPARE(device.message(),
+             QStringLiteral("No measuring device is available on this platform."));
     QCOMPARE(messages.count(), 1);
     QCOMPARE(device.state(), 0);
     QVERIFY(device.devicesList().isEmpty());
@@ -153,12 +165,21 @@ void TestPlatformLayer::reviewBadge_data()
     QTest::addColumn<QString>("shared");
     QTest::addColumn<QString>("fallback");
     QTest::addColumn<QString>("opened");
-    QTest::newRow("shared address") << "https://reviews.example/shop" << "https://pre.example/"
+    QTest::newRow("shared address") << "https://reviews.example/shop"
+                                    << "https://pre.example/"
                                     << "https://reviews.example/shop";
-    QTest::newRow("unset uses the site") << "" << "https://pre.example/" << "https://pre.example/";
-    QTest::newRow("neither") << "" << "" << "";
-    QTest::newRow("javascript") << "javascript:x" << "https://pre.example/" << "";
-    QTest::newRow("local file") << "file:///etc/passwd" << "https://pre.example/" << "";
+    QTest::newRow("unset uses the site") << ""
+                                         << "https://pre.example/"
+                                         << "https://pre.example/";
+    QTest::newRow("neither") << ""
+                             << ""
+                             << "";
+    QTest::newRow("javascript") << "javascript:x"
+                                << "https://pre.example/"
+                                << "";
+    QTest::newRow("local file") << "file:///etc/passwd"
+                                << "https://pre.example/"
+                                << "";
 }
 
 void TestPlatformLayer::reviewBadge()
@@ -198,8 +219,9 @@ void TestPlatformLayer::openForPrintingWithoutDocument()
         qputenv("VLO_FORM_FACTOR", formFactor);
     MainWindowHarness h;
     h.stubWebViews(false);
-    const bool loaded = h.load(QUrl::fromLocalFile(qEnvironmentVariable("VLO_SOURCE_DIR")
-                                                   + QStringLiteral("/tests/app/qml/owebview_host.qml")));
+    const bool loaded =
+        h.load(QUrl::fromLocalFile(qEnvironmentVariable("VLO_SOURCE_DIR")
+                                   + QStringLiteral("/tests/app/qml/owebview_host.qml")));
     qunsetenv("VLO_FORM_FACTOR");
     QVERIFY(loaded);
     QObject* button = h.find(QStringLiteral("openForPrinting"));

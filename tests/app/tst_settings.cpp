@@ -193,9 +193,12 @@ void TestSettings::roles_data()
     QTest::addColumn<QString>("fullName");
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("shownName");
-    QTest::newRow("other device") << false << "Alice Admin" << "\uf060 Exit" << "Alice Admin";
-    QTest::newRow("controller, markup in the name")
-        << true << "<b>x</b>" << "\uf060 Save and Exit" << "&lt;b&gt;x&lt;/b&gt;";
+    QTest::newRow("other device") << false << "Alice Admin"
+                                  << "\uf060 Exit"
+                                  << "Alice Admin";
+    QTest::newRow("controller, markup in the name") << true << "<b>x</b>"
+                                                    << "\uf060 Save and Exit"
+                                                    << "&lt;b&gt;x&lt;/b&gt;";
 }
 
 void TestSettings::roles()
@@ -244,9 +247,10 @@ void TestSettings::save_data()
         << QVariantMap{{"rms_sl", "Kitchen|Hall|Study"}} << none;
     QTest::newRow("default rooms")
         << none << none << none
-        << QVariantMap{{"rms_sl", "Living Room|Conservatory|Dining Room|Kitchen|Bedroom1|"
-                                  "Bedroom2|Bedroom3|Bedroom4|Study|Hall|Bathroom|Bathroom2|"
-                                  "Cloakroom|Study"}}
+        << QVariantMap{{"rms_sl",
+                        "Living Room|Conservatory|Dining Room|Kitchen|Bedroom1|"
+                        "Bedroom2|Bedroom3|Bedroom4|Study|Hall|Bathroom|Bathroom2|"
+                        "Cloakroom|Study"}}
         << none;
     QTest::newRow("review link without the prefix")
         << QVariantMap{{"cuo_s", "https://elsewhere.example/shop"}} << review << none
@@ -259,9 +263,9 @@ void TestSettings::save_data()
         << QVariantMap{{"cuo_s", "https://reviews.example/shop"}} << none;
     QTest::newRow("absent retention")
         << none << none << none << QVariantMap{{"d2r_i", "180"}} << none;
-    QTest::newRow("retention typed") << QVariantMap{{"d2r_i", "200"}} << none
-                                     << QVariantMap{{"retentionField", "90"}}
-                                     << QVariantMap{{"d2r_i", "90"}} << none;
+    QTest::newRow("retention typed")
+        << QVariantMap{{"d2r_i", "200"}} << none << QVariantMap{{"retentionField", "90"}}
+        << QVariantMap{{"d2r_i", "90"}} << none;
     QTest::newRow("default markup")
         << none << none << none << QVariantMap{{"markup_d", "100"}} << none;
     QTest::newRow("empty markup") << QVariantMap{{"markup_d", "250"}} << none
@@ -273,20 +277,23 @@ void TestSettings::save_data()
     QTest::newRow("VAT no") << QVariantMap{{"vat_rate", "0"}} << none << none
                             << QVariantMap{{"vat_rate", "0"}} << QVariantMap{{"vr_b", "false"}};
     QTest::newRow("VAT yes stores the native rate")
-        << QVariantMap{{"vat_rate", "17.5"}} << none << none
-        << QVariantMap{{"vat_rate", "20"}} << QVariantMap{{"vr_b", "true"}};
+        << QVariantMap{{"vat_rate", "17.5"}} << none << none << QVariantMap{{"vat_rate", "20"}}
+        << QVariantMap{{"vr_b", "true"}};
     QTest::newRow("VAT yes, own native rate")
-        << none << QVariantMap{{"vr_d", "5"}} << none
-        << QVariantMap{{"vat_rate", "5"}} << QVariantMap{{"vr_b", "true"}};
+        << none << QVariantMap{{"vr_d", "5"}} << none << QVariantMap{{"vat_rate", "5"}}
+        << QVariantMap{{"vr_b", "true"}};
     QTest::newRow("VAT rate not a number") << QVariantMap{{"vat_rate", "abc"}} << none << none
                                            << QVariantMap{{"vat_rate", "0"}} << none;
-    QTest::newRow("numbering and e-mail")
-        << none << none
-        << QVariantMap{{"prefixField", "AB"}, {"orderNumberField", "42"}, {"suffixField", "-X"},
-                       {"emailField", "orders@shop.example"}}
-        << none
-        << QVariantMap{{"ordpre", "AB"}, {"ordnum", "42"}, {"orderpost", "-X"},
-                       {"emailconf_s", "orders@shop.example"}};
+    QTest::newRow("numbering and e-mail") << none << none
+                                          << QVariantMap{{"prefixField", "AB"},
+                                                         {"orderNumberField", "42"},
+                                                         {"suffixField", "-X"},
+                                                         {"emailField", "orders@shop.example"}}
+                                          << none
+                                          << QVariantMap{{"ordpre", "AB"},
+                                                         {"ordnum", "42"},
+                                                         {"orderpost", "-X"},
+                                                         {"emailconf_s", "orders@shop.example"}};
     QTest::newRow("e-mail defaults to the account")
         << none << none << none << none << QVariantMap{{"emailconf_s", kRegem}};
     QTest::newRow("e-mail not matching the pattern is kept")
@@ -366,23 +373,51 @@ void TestSettings::typing_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("prefix refuses a slash") << "prefixField" << "/" << "";
-    QTest::newRow("prefix refuses a point") << "prefixField" << "." << "";
-    QTest::newRow("prefix refuses a parent folder") << "prefixField" << "../" << "";
-    QTest::newRow("prefix refuses a backslash and colon") << "prefixField" << "A\\:B" << "AB";
-    QTest::newRow("prefix takes letters, digits, blank, minus, underscore")
-        << "prefixField" << "AB-2 _x" << "AB-2 _x";
-    QTest::newRow("prefix at most 8") << "prefixField" << "ABCDEFGHI" << "ABCDEFGH";
-    QTest::newRow("suffix refuses a slash") << "suffixField" << "x/y" << "xy";
-    QTest::newRow("suffix takes the same set") << "suffixField" << "-Z_1" << "-Z_1";
-    QTest::newRow("order number refuses letters") << "orderNumberField" << "12ab3" << "123";
-    QTest::newRow("order number at most 12 digits")
-        << "orderNumberField" << "1234567890123" << "123456789012";
-    QTest::newRow("retention third digit over the top") << "retentionField" << "400" << "40";
-    QTest::newRow("markup at most 900") << "markupField" << "950" << "95";
-    QTest::newRow("discount at most 90") << "discountField" << "91" << "9";
-    QTest::newRow("discount two decimals") << "discountField" << "12.345" << "12.34";
-    QTest::newRow("discount refuses a comma") << "discountField" << "1,5" << "15";
+    QTest::newRow("prefix refuses a slash") << "prefixField"
+                                            << "/"
+                                            << "";
+    QTest::newRow("prefix refuses a point") << "prefixField"
+                                            << "."
+                                            << "";
+    QTest::newRow("prefix refuses a parent folder") << "prefixField"
+                                                    << "../"
+                                                    << "";
+    QTest::newRow("prefix refuses a backslash and colon") << "prefixField"
+                                                          << "A\\:B"
+                                                          << "AB";
+    QTest::newRow("prefix takes letters, digits, blank, minus, underscore") << "prefixField"
+                                                                            << "AB-2 _x"
+                                                                            << "AB-2 _x";
+    QTest::newRow("prefix at most 8") << "prefixField"
+                                      << "ABCDEFGHI"
+                                      << "ABCDEFGH";
+    QTest::newRow("suffix refuses a slash") << "suffixField"
+                                            << "x/y"
+                                            << "xy";
+    QTest::newRow("suffix takes the same set") << "suffixField"
+                                               << "-Z_1"
+                                               << "-Z_1";
+    QTest::newRow("order number refuses letters") << "orderNumberField"
+                                                  << "12ab3"
+                                                  << "123";
+    QTest::newRow("order number at most 12 digits") << "orderNumberField"
+                                                    << "1234567890123"
+                                                    << "123456789012";
+    QTest::newRow("retention third digit over the top") << "retentionField"
+                                                        << "400"
+                                                        << "40";
+    QTest::newRow("markup at most 900") << "markupField"
+                                        << "950"
+                                        << "95";
+    QTest::newRow("discount at most 90") << "discountField"
+                                         << "91"
+                                         << "9";
+    QTest::newRow("discount two decimals") << "discountField"
+                                           << "12.345"
+                                           << "12.34";
+    QTest::newRow("discount refuses a comma") << "discountField"
+                                              << "1,5"
+                                              << "15";
 }
 
 void TestSettings::typing()
@@ -408,8 +443,12 @@ void TestSettings::retentionNotStored_data()
     const QString rule = QStringLiteral("Days to keep must be from 60 to 365.");
     QTest::newRow("too small") << "40" << rule << "200";
     QTest::newRow("emptied") << "" << rule << "200";
-    QTest::newRow("lowest") << "60" << "" << "60";
-    QTest::newRow("highest") << "365" << "" << "365";
+    QTest::newRow("lowest") << "60"
+                            << ""
+                            << "60";
+    QTest::newRow("highest") << "365"
+                             << ""
+                             << "365";
 }
 
 void TestSettings::retentionNotStored()
@@ -481,11 +520,21 @@ void TestSettings::passwordOkEnabled_data()
     QTest::addColumn<QString>("fresh");
     QTest::addColumn<QString>("again");
     QTest::addColumn<bool>("enabled");
-    QTest::newRow("nothing entered") << "" << "" << "" << false;
-    QTest::newRow("re-entry differs") << "old" << "Newpass12" << "Newpass1" << false;
-    QTest::newRow("re-entry missing") << "old" << "Newpass12" << "" << false;
-    QTest::newRow("no current password") << "" << "Newpass12" << "Newpass12" << false;
-    QTest::newRow("all given and equal") << "old" << "Newpass12" << "Newpass12" << true;
+    QTest::newRow("nothing entered") << ""
+                                     << ""
+                                     << "" << false;
+    QTest::newRow("re-entry differs") << "old"
+                                      << "Newpass12"
+                                      << "Newpass1" << false;
+    QTest::newRow("re-entry missing") << "old"
+                                      << "Newpass12"
+                                      << "" << false;
+    QTest::newRow("no current password") << ""
+                                         << "Newpass12"
+                                         << "Newpass12" << false;
+    QTest::newRow("all given and equal") << "old"
+                                         << "Newpass12"
+                                         << "Newpass12" << true;
 }
 
 void TestSettings::passwordOkEnabled()
@@ -516,12 +565,16 @@ void TestSettings::passwordEnterInCurrentField_data()
     QTest::addColumn<QString>("again");
     QTest::addColumn<QString>("weak");
     QTest::addColumn<QStringList>("calls");
-    QTest::newRow("re-entry differs: nothing sent")
-        << "Newpass12" << "Newpass13" << "" << QStringList();
-    QTest::newRow("strong and confirmed") << "Newpass12" << "Newpass12" << ""
-                                          << QStringList{"resetPassword(old,Newpass12,false)"};
-    QTest::newRow("weak still sent") << "abcdefgh" << "abcdefgh" << "weak"
-                                     << QStringList{"resetPassword(old,abcdefgh,false)"};
+    QTest::newRow("re-entry differs: nothing sent") << "Newpass12"
+                                                    << "Newpass13"
+                                                    << "" << QStringList();
+    QTest::newRow("strong and confirmed")
+        << "Newpass12"
+        << "Newpass12"
+        << "" << QStringList{"resetPassword(old,Newpass12,false)"};
+    QTest::newRow("weak still sent") << "abcdefgh"
+                                     << "abcdefgh"
+                                     << "weak" << QStringList{"resetPassword(old,abcdefgh,false)"};
 }
 
 void TestSettings::passwordEnterInCurrentField()
@@ -679,8 +732,12 @@ void TestSettings::enterAccount_data()
     QTest::addColumn<QString>("names");
     const QString site = QStringLiteral("Site 0\nSite 1\nSite 10\nSite 2");
     QTest::newRow("new number, not connected")
-        << "C999999" << "Failed to fetch address data: " + kNotConnected << "C123456" << site;
-    QTest::newRow("number already listed") << "C234567" << "" << "C234567" << "Depot";
+        << "C999999"
+        << "Failed to fetch address data: " + kNotConnected << "C123456" << site;
+    QTest::newRow("number already listed") << "C234567"
+                                           << ""
+                                           << "C234567"
+                                           << "Depot";
 }
 
 void TestSettings::enterAccount()
@@ -739,8 +796,8 @@ void TestSettings::sendLogs_data()
     QTest::addColumn<bool>("enabledAfter");
     QTest::newRow("real, log present")
         << true << QVariant() << "Send logs to Vesk Support failed: " + kNotConnected << true;
-    QTest::newRow("real, no log")
-        << false << QVariant() << "Send logs to Vesk Support failed: No logs to send" << true;
+    QTest::newRow("real, no log") << false << QVariant()
+                                  << "Send logs to Vesk Support failed: No logs to send" << true;
     QTest::newRow("accepted by the mail service")
         << true << QVariant(true) << "Logs sent OK" << false;
 }
@@ -807,17 +864,20 @@ void TestSettings::externalLinks_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("terms over https")
         << "termsLink" << QVariantMap() << QVariantMap{{"termsurl", "https://shop.example/terms"}}
-        << "https://shop.example/terms" << "";
+        << "https://shop.example/terms"
+        << "";
     QTest::newRow("terms as a local file")
         << "termsLink" << QVariantMap() << QVariantMap{{"termsurl", "file:///etc/passwd"}} << ""
         << "";
     QTest::newRow("review link test")
         << "cuoTestButton" << QVariantMap{{"cuo_s", "https://reviews.example/shop"}}
         << QVariantMap{{"cuo_b", true}, {"cuo_pre", "https://reviews.example/"}}
-        << "https://reviews.example/shop" << "";
+        << "https://reviews.example/shop"
+        << "";
     QTest::newRow("review link script, no prefix set")
         << "cuoTestButton" << QVariantMap{{"cuo_s", "javascript:x"}} << QVariantMap{{"cuo_b", true}}
-        << "" << "";
+        << ""
+        << "";
     QTest::newRow("review link script, prefix set")
         << "cuoTestButton" << QVariantMap{{"cuo_s", "javascript:x"}}
         << QVariantMap{{"cuo_b", true}, {"cuo_pre", "https://"}} << ""
@@ -854,8 +914,10 @@ void TestSettings::editorsArePlaceholders_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("form");
     QTest::addColumn<bool>("rereads");
-    QTest::newRow("delivery addresses") << "businessDetailsButton" << "businessForm" << true;
-    QTest::newRow("staff") << "staffEditButton" << "staffForm" << false;
+    QTest::newRow("delivery addresses") << "businessDetailsButton"
+                                        << "businessForm" << true;
+    QTest::newRow("staff") << "staffEditButton"
+                           << "staffForm" << false;
 }
 
 void TestSettings::editorsArePlaceholders()

@@ -124,8 +124,9 @@ void CalcSetup::qmlEngineAvailable(QQmlEngine* engine)
 {
     QQmlContext* ctx = engine->rootContext();
     context_p = ctx;
-    m_models->publishTo(ctx, {m_cloud.get(), m_order.get(), m_platform.get(),
-                              PlatformServices::instance(), m_device.get()});
+    m_models->publishTo(ctx,
+                        {m_cloud.get(), m_order.get(), m_platform.get(),
+                         PlatformServices::instance(), m_device.get()});
     ctx->setContextProperty(QStringLiteral("testComboModel"), m_comboModel.get());
     ctx->setContextProperty(QStringLiteral("testKit"), &m_kit);
 }

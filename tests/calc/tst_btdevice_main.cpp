@@ -30,7 +30,7 @@ void TestBtDeviceMain::toolBarButton()
         qputenv("VLO_FORM_FACTOR", "touch");
     MainWindowHarness h;
     Utils::settings->setValue(QStringLiteral("regem_s"), QStringLiteral("a@b.example"));
-    Utils::iniSettings->setValue(QStringLiteral("rms_sl"), QStringList {"Lounge"});
+    Utils::iniSettings->setValue(QStringLiteral("rms_sl"), QStringList{"Lounge"});
     QVERIFY(h.load());
     QCOMPARE(h.state(), QStringLiteral("Home"));
 

@@ -11,9 +11,9 @@
 #include <QFile>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -50,8 +50,8 @@ void TestCloudStubs::initTestCase()
 
 void TestCloudStubs::updateSettings_data()
 {
-    QTest::addColumn<QByteArray>("edi");  // empty: no edi.cfg
-    QTest::addColumn<QVariant>("ediEnabled");  // invalid: key removed
+    QTest::addColumn<QByteArray>("edi"); // empty: no edi.cfg
+    QTest::addColumn<QVariant>("ediEnabled"); // invalid: key removed
     QTest::addColumn<QVariant>("ediRemote");
 
     QTest::newRow("no edi.cfg removes both") << QByteArray() << QVariant() << QVariant();
@@ -61,8 +61,8 @@ void TestCloudStubs::updateSettings_data()
                                    << QVariant(false) << QVariant("x");
     QTest::newRow("enabled 0") << QByteArray("[General]\nediEnabled=0\n") << QVariant(false)
                                << QVariant(QString(""));
-    QTest::newRow("enabled empty") << QByteArray("[General]\nediEnabled=\n") << QVariant(false)
-                                   << QVariant(QString(""));
+    QTest::newRow("enabled empty")
+        << QByteArray("[General]\nediEnabled=\n") << QVariant(false) << QVariant(QString(""));
     QTest::newRow("enabled yes") << QByteArray("[General]\nediEnabled=yes\n") << QVariant(true)
                                  << QVariant(QString(""));
 }
@@ -169,14 +169,20 @@ void TestCloudStubs::fetchAccountAddresses_data()
 {
     QTest::addColumn<QString>("account");
     QTest::addColumn<QString>("error");
-    QTest::newRow("short C") << "C12345" << "Invalid acount number: C12345";
-    QTest::newRow("lower case") << "c123456" << "Invalid acount number: c123456";
-    QTest::newRow("M with six") << "M123456" << "Invalid acount number: M123456";
-    QTest::newRow("trailing text") << "C123456x" << "Invalid acount number: C123456x";
-    QTest::newRow("C valid") << "C123456"
-                             << "Failed to fetch address data: Not connected to the online services.";
-    QTest::newRow("M valid") << "M1234567"
-                             << "Failed to fetch address data: Not connected to the online services.";
+    QTest::newRow("short C") << "C12345"
+                             << "Invalid acount number: C12345";
+    QTest::newRow("lower case") << "c123456"
+                                << "Invalid acount number: c123456";
+    QTest::newRow("M with six") << "M123456"
+                                << "Invalid acount number: M123456";
+    QTest::newRow("trailing text") << "C123456x"
+                                   << "Invalid acount number: C123456x";
+    QTest::newRow("C valid")
+        << "C123456"
+        << "Failed to fetch address data: Not connected to the online services.";
+    QTest::newRow("M valid")
+        << "M1234567"
+        << "Failed to fetch address data: Not connected to the online services.";
 }
 
 void TestCloudStubs::fetchAccountAddresses()

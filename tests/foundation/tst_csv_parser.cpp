@@ -88,8 +88,7 @@ void TestCsvParser::queries()
     QCOMPARE(p.itemsInColumn(QStringLiteral("Range")), (QStringList{"Alpha", "Beta"}));
     QCOMPARE(p.itemsInColumn(QStringLiteral("max width")),
              (QStringList{"1200", "1100", "900", "950"}));
-    QCOMPARE(p.itemsInColumn(QStringLiteral("notes")),
-             (QStringList{"plain, simple", "", " x "}));
+    QCOMPARE(p.itemsInColumn(QStringLiteral("notes")), (QStringList{"plain, simple", "", " x "}));
     QVERIFY(p.itemsInColumn(QStringLiteral("nope")).isEmpty());
     QVERIFY(p.itemsWhere(QStringLiteral("Range"), QStringLiteral("Alpha"), QStringLiteral("colour"))
                 .isEmpty());
@@ -135,7 +134,8 @@ void TestCsvParser::distinctInLongColumns()
         if (!values.contains(value))
             values.append(value);
         // Every fifth row is short: its padded cell equals the empty ones.
-        text += i % 5 ? QStringLiteral("%1,%2,\n").arg(key, value) : QStringLiteral("%1,%2\n").arg(key, value);
+        text += i % 5 ? QStringLiteral("%1,%2,\n").arg(key, value)
+                      : QStringLiteral("%1,%2\n").arg(key, value);
     }
     csvParser p;
     p.loadData(text, QStringLiteral("long.csv"));
@@ -166,21 +166,21 @@ void TestCsvParser::selectWhere_data()
                                << QString();
     QTest::newRow("two match, first wins") << cols << QStringList{"range"} << QStringList{"Alpha"}
                                            << QStringList{"1200", "plain, simple"} << QString();
-    QTest::newRow("missing requested column") << QStringList{"nope", "colour"}
-                                              << QStringList{"range"} << QStringList{"Beta"}
-                                              << QStringList{"", "White"} << QString();
+    QTest::newRow("missing requested column")
+        << QStringList{"nope", "colour"} << QStringList{"range"} << QStringList{"Beta"}
+        << QStringList{"", "White"} << QString();
     QTest::newRow("no match") << cols << QStringList{"range"} << QStringList{"Gamma"}
                               << QStringList() << QString();
-    QTest::newRow("empty condition list") << cols << QStringList() << QStringList()
-                                          << QStringList() << QString();
+    QTest::newRow("empty condition list")
+        << cols << QStringList() << QStringList() << QStringList() << QString();
     QTest::newRow("short value list") << cols << QStringList{"range", "colour"}
                                       << QStringList{"Alpha"} << QStringList() << QString();
     QTest::newRow("condition column case")
         << cols << QStringList{"Range"} << QStringList{"Alpha"} << QStringList()
         << QStringLiteral("^selectWhere\\. No such column: Range$");
-    QTest::newRow("non-ASCII value") << QStringList{"max width"} << QStringList{"colour"}
-                                     << QStringList{QStringLiteral("Cr\u00e8me")}
-                                     << QStringList{"950"} << QString();
+    QTest::newRow("non-ASCII value")
+        << QStringList{"max width"} << QStringList{"colour"}
+        << QStringList{QStringLiteral("Cr\u00e8me")} << QStringList{"950"} << QString();
 }
 
 void TestCsvParser::selectWhere()
@@ -203,10 +203,10 @@ void TestCsvParser::unusableTables_data()
     const QString missing = csv(QStringLiteral("missing"));
     const QString empty = csv(QStringLiteral("empty"));
     const QString headerOnly = csv(QStringLiteral("header_only.csv"));
-    QTest::newRow("missing file")
-        << missing
-        << QStringList{QStringLiteral("^Failed to open csv file: ")
-                       + QRegularExpression::escape(missing) + QStringLiteral(" .+")};
+    QTest::newRow("missing file") << missing
+                                  << QStringList{QStringLiteral("^Failed to open csv file: ")
+                                                 + QRegularExpression::escape(missing)
+                                                 + QStringLiteral(" .+")};
     // Names as given in the first line, as opened in the second.
     QTest::newRow("empty file")
         << empty
@@ -214,10 +214,9 @@ void TestCsvParser::unusableTables_data()
                            + QStringLiteral(" is empty or invalid$"),
                        QStringLiteral("^format error in csv file: ")
                            + QRegularExpression::escape(empty + QStringLiteral(".csv")) + "$"};
-    QTest::newRow("header only")
-        << headerOnly
-        << QStringList{QStringLiteral("^format error in csv file: ")
-                       + QRegularExpression::escape(headerOnly) + "$"};
+    QTest::newRow("header only") << headerOnly
+                                 << QStringList{QStringLiteral("^format error in csv file: ")
+                                                + QRegularExpression::escape(headerOnly) + "$"};
 }
 
 void TestCsvParser::unusableTables()
@@ -257,8 +256,7 @@ void TestCsvParser::extension()
 
 void TestCsvParser::quotedHeader()
 {
-    const QString text =
-        QString::fromUtf8(TestSupport::readFile(csv(QStringLiteral("stock.csv"))));
+    const QString text = QString::fromUtf8(TestSupport::readFile(csv(QStringLiteral("stock.csv"))));
     csvParser p;
     p.loadData(text, QString());
     QCOMPARE(p.header, (QStringList{"\"product\"", "\"lead time\""}));

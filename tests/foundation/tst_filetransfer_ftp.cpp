@@ -89,11 +89,15 @@ void TestFileTransferFtp::reportsFailures_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("missing remote file")
-        << int(xferGet) << "/Addresses/Missing.txt" << Peers::ftpPassword << "edi" << ".txt: ";
+        << int(xferGet) << "/Addresses/Missing.txt" << Peers::ftpPassword << "edi"
+        << ".txt: ";
     QTest::newRow("upload into a missing folder")
-        << int(xferPut) << "/NoSuchFolder/Shutter_2.xml" << Peers::ftpPassword << "edi" << "xml: ";
+        << int(xferPut) << "/NoSuchFolder/Shutter_2.xml" << Peers::ftpPassword << "edi"
+        << "xml: ";
     QTest::newRow("wrong password") << int(xferGet) << "/Addresses/C123456.txt"
-                                    << "p@ss%w:rd/y" << "edi" << "authentication required";
+                                    << "p@ss%w:rd/y"
+                                    << "edi"
+                                    << "authentication required";
     QTest::newRow("no credentials") << int(xferGet) << "/Addresses/C123456.txt" << QString()
                                     << QString() << "authentication required";
 }
@@ -130,8 +134,8 @@ void TestFileTransferFtp::logsNoPassword()
     const QString log = logText();
     QVERIFY(log.contains(QLatin1String(" Warning: File transfer Failed: ")));
     QVERIFY(log.contains(QLatin1String(" Warning: file authenticationRequired")));
-    QVERIFY(log.contains(
-        QLatin1String(" Warning: File transfer Error AuthenticationRequiredError")));
+    QVERIFY(
+        log.contains(QLatin1String(" Warning: File transfer Error AuthenticationRequiredError")));
     QVERIFY(log.contains(QLatin1String(" Info: file transfer complete")));
     QVERIFY(log.contains(QLatin1String(" Info: Start transfer 2 \"C123456.txt\"")));
     const QString port = QString::number(Peers::port(m_peer));

@@ -19,11 +19,15 @@
 namespace {
 // Whether jsonSetValue accepts a value of type T at all (the catch-all is deleted).
 template <typename T, typename = void>
-struct Writable : std::false_type {};
+struct Writable : std::false_type
+{
+};
 template <typename T>
-struct Writable<T, std::void_t<decltype(Utils::jsonSetValue(std::declval<QJsonObject&>(), "k",
-                                                            std::declval<T>()))>>
-    : std::true_type {};
+struct Writable<T,
+                std::void_t<decltype(Utils::jsonSetValue(std::declval<QJsonObject&>(), "k",
+                                                         std::declval<T>()))>> : std::true_type
+{
+};
 
 static_assert(Writable<QString>::value && Writable<const char*>::value && Writable<int>::value
                   && Writable<double>::value && Writable<bool>::value,
@@ -96,8 +100,8 @@ void TestJsonHelpers::setValue_data()
     QTest::newRow("int 0") << W(0) << kept;
     QTest::newRow("int -1") << W(-1) << QJsonValue(-1);
     QTest::newRow("empty list") << W(QStringList()) << kept;
-    QTest::newRow("untrimmed list") << W(QStringList{" a ", ""})
-                                  << QJsonValue(QJsonArray{" a ", ""});
+    QTest::newRow("untrimmed list")
+        << W(QStringList{" a ", ""}) << QJsonValue(QJsonArray{" a ", ""});
     QTest::newRow("invalid date") << W(QDateTime()) << kept;
     QTest::newRow("local date") << W(local) << QJsonValue("2024-07-01T12:00:00.005");
     QTest::newRow("UTC date") << W(utc) << QJsonValue("2024-07-01T12:00:00.005Z");
@@ -174,8 +178,8 @@ void TestJsonHelpers::joinParts_data()
     QTest::newRow("all blank") << QStringList{"", "  "} << QStringLiteral(", ") << QString();
     QTest::newRow("line breaks") << QStringList{"a", "b"} << QStringLiteral("\n")
                                  << QStringLiteral("a\nb");
-    QTest::newRow("part ending like the separator") << QStringList{"a", "b,"} << QStringLiteral(",")
-                                                    << QStringLiteral("a,b,");
+    QTest::newRow("part ending like the separator")
+        << QStringList{"a", "b,"} << QStringLiteral(",") << QStringLiteral("a,b,");
 }
 
 void TestJsonHelpers::joinParts()
@@ -220,8 +224,9 @@ void TestJsonHelpers::fileJsonValueFailures()
     // Carries the binary tag but is neither binary JSON nor text.
     const QString garbage = Utils::appDataFolder + QStringLiteral("/tmp/garbage");
     QVERIFY(TestSupport::writeFile(garbage, QByteArray("qbjs\x01\x00\x00\x00garbage{", 16)));
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral(
-        "^!Invalid file, fileJsonValue\\(\\) loadDoc\\.isNull .*garbage")));
+    QTest::ignoreMessage(QtDebugMsg,
+                         QRegularExpression(QStringLiteral(
+                             "^!Invalid file, fileJsonValue\\(\\) loadDoc\\.isNull .*garbage")));
     const QVariant bad = Utils::fileJsonValue(garbage, QStringLiteral("k"));
     QVERIFY(!bad.isValid());
     QCOMPARE(bad.toString(), QString());
@@ -288,8 +293,7 @@ void TestJsonHelpers::unusedHelpers()
     Utils::sortedProductTypes.clear();
     Utils::settings->setValue(QStringLiteral("wspTypes_sl"),
                               QStringLiteral("Shutter,Tier Shutter,Blind"));
-    QCOMPARE(Utils::getSortedProductTypes(),
-             (QStringList{"Tier Shutter", "Shutter", "Blind"}));
+    QCOMPARE(Utils::getSortedProductTypes(), (QStringList{"Tier Shutter", "Shutter", "Blind"}));
     QCOMPARE(Utils::productToType(QStringLiteral("full tier shutter")),
              QStringLiteral("Tier Shutter"));
     QCOMPARE(Utils::productToType(QStringLiteral("awning")), QStringLiteral("u"));

@@ -122,15 +122,22 @@ void TestLogHandler::writesOneLinePerMessage_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("tail"); // empty: no line at all
 
-    QTest::newRow("debug") << int(QtDebugMsg) << "x" << " Debug: x";
-    QTest::newRow("info") << int(QtInfoMsg) << "x" << " Info: x";
-    QTest::newRow("warning") << int(QtWarningMsg) << "x" << " Warning: x";
-    QTest::newRow("critical") << int(QtCriticalMsg) << "x y" << " Critical: x y";
-    QTest::newRow("fatal") << int(QtFatalMsg) << "x" << " Fatal: x";
-    QTest::newRow("placeholder kept") << int(QtInfoMsg) << "100%1 %2" << " Info: 100%1 %2";
-    QTest::newRow("unknown type: stamp only") << 42 << "x" << "";
-    QTest::newRow("QMetaProperty::read dropped") << int(QtWarningMsg) << "QMetaProperty::read x"
-                                                 << QString();
+    QTest::newRow("debug") << int(QtDebugMsg) << "x"
+                           << " Debug: x";
+    QTest::newRow("info") << int(QtInfoMsg) << "x"
+                          << " Info: x";
+    QTest::newRow("warning") << int(QtWarningMsg) << "x"
+                             << " Warning: x";
+    QTest::newRow("critical") << int(QtCriticalMsg) << "x y"
+                              << " Critical: x y";
+    QTest::newRow("fatal") << int(QtFatalMsg) << "x"
+                           << " Fatal: x";
+    QTest::newRow("placeholder kept") << int(QtInfoMsg) << "100%1 %2"
+                                      << " Info: 100%1 %2";
+    QTest::newRow("unknown type: stamp only") << 42 << "x"
+                                              << "";
+    QTest::newRow("QMetaProperty::read dropped")
+        << int(QtWarningMsg) << "QMetaProperty::read x" << QString();
     QTest::newRow("lower case kept") << int(QtWarningMsg) << "qmetaproperty::read x"
                                      << " Warning: qmetaproperty::read x";
 }
@@ -168,16 +175,20 @@ void TestLogHandler::masksUrlPasswords_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("encoded password") << "ftp://u:s3cr%40t@h/x" << "ftp://u:xxx@h/x";
+    QTest::newRow("encoded password") << "ftp://u:s3cr%40t@h/x"
+                                      << "ftp://u:xxx@h/x";
     QTest::newRow("raw @ in password") << "get ftp://edi:p@ss%w:rd@127.0.0.1:21/a.txt now"
                                        << "get ftp://edi:xxx@127.0.0.1:21/a.txt now";
     QTest::newRow("two urls") << "https://a:b@c/ and ftp://d:e@f"
                               << "https://a:xxx@c/ and ftp://d:xxx@f";
     QTest::newRow("quoted by QDebug") << "QUrl(\"ftp://u:pw@h:2121/x\")"
                                       << "QUrl(\"ftp://u:xxx@h:2121/x\")";
-    QTest::newRow("user only") << "ftp://edi@h/x" << "ftp://edi@h/x";
-    QTest::newRow("port, no user") << "http://h:8080/a@b" << "http://h:8080/a@b";
-    QTest::newRow("mail address") << "mail a:b@example.com" << "mail a:b@example.com";
+    QTest::newRow("user only") << "ftp://edi@h/x"
+                               << "ftp://edi@h/x";
+    QTest::newRow("port, no user") << "http://h:8080/a@b"
+                                   << "http://h:8080/a@b";
+    QTest::newRow("mail address") << "mail a:b@example.com"
+                                  << "mail a:b@example.com";
 }
 
 void TestLogHandler::masksUrlPasswords()

@@ -102,7 +102,9 @@ void TestLogRotate::writesUtf8AfterSwitch()
     log.stream(0).flush();
     QTextCodec::setCodecForLocale(previous);
     QCOMPARE(log.fileName(), path(2));
-    QCOMPARE(TestSupport::readFile(path(2)), QByteArray("Gr\xc3\xb6\xc3\x9f" "e \xe2\x82\xac\n"));
+    QCOMPARE(TestSupport::readFile(path(2)),
+             QByteArray("Gr\xc3\xb6\xc3\x9f"
+                        "e \xe2\x82\xac\n"));
 }
 
 QTEST_GUILESS_MAIN(TestLogRotate)

@@ -21,7 +21,8 @@ void expectRoleWarning()
 }
 
 // A model under the fatal model tester, with a recorder, over items its holder owns.
-struct Fixture {
+struct Fixture
+{
     explicit Fixture(const QByteArray& displayRole = {}, const QByteArray& uidRole = {})
     {
         expectRoleWarning();

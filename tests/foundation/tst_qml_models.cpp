@@ -17,7 +17,8 @@ public:
         : m_first(new TestItem(QStringLiteral("first"), this)),
           m_second(new TestItem(QStringLiteral("second"), this)),
           m_objects(new QQmlObjectListModel<TestItem>(this)),
-          m_values(new QQmlVariantListModel(this)), m_combo(new ComboBoxModel(this))
+          m_values(new QQmlVariantListModel(this)),
+          m_combo(new ComboBoxModel(this))
     {}
 
     // Every test function starts from the same rows.

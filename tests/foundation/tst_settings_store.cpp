@@ -33,7 +33,7 @@ void TestSettingsStore::initTestCase()
 
 void TestSettingsStore::value_data()
 {
-    QTest::addColumn<QVariant>("stored");  // invalid: key absent
+    QTest::addColumn<QVariant>("stored"); // invalid: key absent
     QTest::addColumn<QVariant>("defaultValue");
     QTest::addColumn<QVariant>("expected");
 
@@ -62,8 +62,8 @@ void TestSettingsStore::value()
             store->setValue("k", stored);
         // Through the file, as a fresh process sees it.
         store->sync();
-        const QVariant got = defaultValue.isValid() ? store->value("k", defaultValue)
-                                                    : store->value("k");
+        const QVariant got =
+            defaultValue.isValid() ? store->value("k", defaultValue) : store->value("k");
         QVERIFY(!got.isNull());
         if (expected.type() == QVariant::Bool)
             QCOMPARE(got.type(), QVariant::Bool);
@@ -75,12 +75,11 @@ void TestSettingsStore::setArray_data()
 {
     QTest::addColumn<QVariant>("input");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("blanks and empty parts") << QVariant("Kitchen, Hall,,Study ")
-                                            << QStringList{"Kitchen", "Hall", "Study"};
+    QTest::newRow("blanks and empty parts")
+        << QVariant("Kitchen, Hall,,Study ") << QStringList{"Kitchen", "Hall", "Study"};
     QTest::newRow("blank part becomes empty by trimming")
         << QVariant("a, ,b") << QStringList{"a", "", "b"};
-    QTest::newRow("list stays list") << QVariant(QStringList{"x", " y"})
-                                     << QStringList{"x", " y"};
+    QTest::newRow("list stays list") << QVariant(QStringList{"x", " y"}) << QStringList{"x", " y"};
     QTest::newRow("QML array") << QVariant(QVariantList{"p", "q"}) << QStringList{"p", "q"};
 }
 
@@ -96,7 +95,7 @@ void TestSettingsStore::mergeSettings_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<bool>("overwrite");
-    QTest::addColumn<QStringList>("present");  // key=value after the merge
+    QTest::addColumn<QStringList>("present"); // key=value after the merge
     QTest::addColumn<QStringList>("absent");
 
     QTest::newRow("dash key removes the group only")
@@ -105,12 +104,10 @@ void TestSettingsStore::mergeSettings_data()
     QTest::newRow("no overwrite keeps existing, adds new")
         << QByteArray("[General]\nkeep=changed\nnew=2\n") << false
         << QStringList{"keep=k", "new=2", "grp/a=x"} << QStringList{};
-    QTest::newRow("overwrite replaces")
-        << QByteArray("[General]\nkeep=changed\n") << true << QStringList{"keep=changed"}
-        << QStringList{};
-    QTest::newRow("lone dash removes nothing")
-        << QByteArray("[General]\n-=1\n") << true << QStringList{"keep=k", "grp/a=x"}
-        << QStringList{};
+    QTest::newRow("overwrite replaces") << QByteArray("[General]\nkeep=changed\n") << true
+                                        << QStringList{"keep=changed"} << QStringList{};
+    QTest::newRow("lone dash removes nothing") << QByteArray("[General]\n-=1\n") << true
+                                               << QStringList{"keep=k", "grp/a=x"} << QStringList{};
 }
 
 void TestSettingsStore::mergeSettings()

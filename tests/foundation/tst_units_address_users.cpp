@@ -83,25 +83,30 @@ void TestUnitsAddressUsers::tidyAddress_data()
 
     const QString untouched = QStringLiteral("(untouched)");
     QTest::newRow("comma block")
-        << "ann  lee, 12 high street,leeds, ls1 4ab, 0113 496 0000,Ann.Lee@Example.com"
-        << QString() << QString() << "Ann Lee" << "12 High Street\nLeeds" << "LS1 4AB"
-        << "ann.lee@example.com" << "0113 496 0000";
+        << "ann  lee, 12 high street,leeds, ls1 4ab, 0113 496 0000,Ann.Lee@Example.com" << QString()
+        << QString() << "Ann Lee"
+        << "12 High Street\nLeeds"
+        << "LS1 4AB"
+        << "ann.lee@example.com"
+        << "0113 496 0000";
     QTest::newRow("br tags")
         << "ann  lee<br>12 high street<br>leeds<br>ls1 4ab<br>0113 496 0000<br>Ann.Lee@Example.com"
-        << QString() << QString() << "Ann Lee" << "12 High Street\nLeeds" << "LS1 4AB"
-        << "ann.lee@example.com" << "0113 496 0000";
+        << QString() << QString() << "Ann Lee"
+        << "12 High Street\nLeeds"
+        << "LS1 4AB"
+        << "ann.lee@example.com"
+        << "0113 496 0000";
     QTest::newRow("upper-case BR is no break")
         << "ann lee<BR>leeds" << QString() << QString() << "Ann Lee<BR>leeds" << QString()
         << untouched << QString() << QString();
-    QTest::newRow("house number street") << "Ann, 12 High Street" << QString() << QString()
-                                         << "Ann" << "12 High Street" << untouched << QString()
-                                         << QString();
+    QTest::newRow("house number street") << "Ann, 12 High Street" << QString() << QString() << "Ann"
+                                         << "12 High Street" << untouched << QString() << QString();
     QTest::newRow("plus phone is an address line")
-        << "Ann\n+44 20 7946 0000" << QString() << QString() << "Ann" << "+44 20 7946 0000"
-        << untouched << QString() << QString();
+        << "Ann\n+44 20 7946 0000" << QString() << QString() << "Ann"
+        << "+44 20 7946 0000" << untouched << QString() << QString();
     QTest::newRow("postcode after town")
-        << "Ann\nSW1A 1AA London" << QString() << QString() << "Ann" << "SW1A 1AA London"
-        << untouched << QString() << QString();
+        << "Ann\nSW1A 1AA London" << QString() << QString() << "Ann"
+        << "SW1A 1AA London" << untouched << QString() << QString();
     QTest::newRow("lone number is a phone, last postcode wins")
         << "Ann,12,sw1a 1aa,ls1 4ab" << QString() << QString() << "Ann" << QString() << "LS1 4AB"
         << QString() << "12";
@@ -113,7 +118,9 @@ void TestUnitsAddressUsers::tidyAddress_data()
     QTest::newRow("blank later line") << "Ann\n \nleeds" << QString() << QString() << "Ann"
                                       << "\nLeeds" << untouched << QString() << QString();
     QTest::newRow("appended to filled fields")
-        << "Ann,c@d.com,01234 567890,e@f.com,0777" << "a@b.com" << "0113"
+        << "Ann,c@d.com,01234 567890,e@f.com,0777"
+        << "a@b.com"
+        << "0113"
         << "Ann" << QString() << untouched << "a@b.com,c@d.com,e@f.com"
         << "0113, 01234 567890, 0777";
 }
@@ -136,8 +143,10 @@ void TestUnitsAddressUsers::tidyAddress()
     QTEST(emails, "emails");
     QTEST(phones, "phones");
     // The caller's text is rewritten with its separators as line breaks.
-    QCOMPARE(text, QString(original).replace(QStringLiteral("<br>"), QStringLiteral("\n"))
-                       .replace(QLatin1Char(','), QLatin1Char('\n')));
+    QCOMPARE(text,
+             QString(original)
+                 .replace(QStringLiteral("<br>"), QStringLiteral("\n"))
+                 .replace(QLatin1Char(','), QLatin1Char('\n')));
 }
 
 void TestUnitsAddressUsers::users_data()
@@ -155,27 +164,29 @@ void TestUnitsAddressUsers::users_data()
     const QVariant oneName = QStringLiteral("John Doe");
     const QVariant none;
     const int quiet = -1;
-    QTest::newRow("own ID, empty lists") << true << none << none << "me" << "My Name" << quiet
-                                         << QString();
-    QTest::newRow("listed ID") << true << one << oneName << "jd" << "John Doe" << quiet
-                               << QString();
-    QTest::newRow("unknown ID") << true << one << oneName << "zz" << "zz" << int(QtWarningMsg)
-                                << "^zz not found in uids list$";
-    QTest::newRow("Durvik") << true << none << none << "Durvik" << "Durvik" << quiet << QString();
-    QTest::newRow("VeskTime") << true << none << none << "VeskTime" << "VeskTime" << quiet
-                              << QString();
+    QTest::newRow("own ID, empty lists") << true << none << none << "me"
+                                         << "My Name" << quiet << QString();
+    QTest::newRow("listed ID") << true << one << oneName << "jd"
+                               << "John Doe" << quiet << QString();
+    QTest::newRow("unknown ID") << true << one << oneName << "zz"
+                                << "zz" << int(QtWarningMsg) << "^zz not found in uids list$";
+    QTest::newRow("Durvik") << true << none << none << "Durvik"
+                            << "Durvik" << quiet << QString();
+    QTest::newRow("VeskTime") << true << none << none << "VeskTime"
+                              << "VeskTime" << quiet << QString();
     QTest::newRow("users list short")
-        << true << QVariant(QStringList{"jd", "kk"}) << oneName << "kk" << "kk"
-        << int(QtCriticalMsg) << "^kk index not found in users list$";
-    QTest::newRow("own name, empty lists") << false << none << none << "My Name" << "me" << quiet
-                                           << QString();
-    QTest::newRow("listed name") << false << one << oneName << "John Doe" << "jd" << quiet
-                                 << QString();
-    QTest::newRow("unknown name") << false << one << oneName << "Nobody" << "Nobody"
-                                  << int(QtCriticalMsg) << "^Nobody not found in users list$";
+        << true << QVariant(QStringList{"jd", "kk"}) << oneName << "kk"
+        << "kk" << int(QtCriticalMsg) << "^kk index not found in users list$";
+    QTest::newRow("own name, empty lists") << false << none << none << "My Name"
+                                           << "me" << quiet << QString();
+    QTest::newRow("listed name") << false << one << oneName << "John Doe"
+                                 << "jd" << quiet << QString();
+    QTest::newRow("unknown name") << false << one << oneName << "Nobody"
+                                  << "Nobody" << int(QtCriticalMsg)
+                                  << "^Nobody not found in users list$";
     QTest::newRow("uid list short")
-        << false << one << QVariant(QStringList{"John Doe", "Kim"}) << "Kim" << "Kim"
-        << int(QtCriticalMsg) << "^Kim index not found in uids list$";
+        << false << one << QVariant(QStringList{"John Doe", "Kim"}) << "Kim"
+        << "Kim" << int(QtCriticalMsg) << "^Kim index not found in uids list$";
 }
 
 void TestUnitsAddressUsers::users()

@@ -50,21 +50,28 @@ void TestUtilsFiles::init()
 
 void TestUtilsFiles::moveFile_data()
 {
-    QTest::addColumn<QString>("from");  // relative to the orders folder; "" means no source
+    QTest::addColumn<QString>("from"); // relative to the orders folder; "" means no source
     QTest::addColumn<QString>("to");
     QTest::addColumn<bool>("backup");
     QTest::addColumn<bool>("destIsDir");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("errorStart");
-    QTest::addColumn<QString>("backupName");  // expected backup in b/, or empty
+    QTest::addColumn<QString>("backupName"); // expected backup in b/, or empty
 
-    QTest::newRow("post to posted with backup")
-        << "post/A1" << "posted/A1" << true << false << true << "" << "A1-b";
-    QTest::newRow("onto itself") << "post/A1" << "post/A1" << true << false << true << "" << "";
+    QTest::newRow("post to posted with backup") << "post/A1"
+                                                << "posted/A1" << true << false << true << ""
+                                                << "A1-b";
+    QTest::newRow("onto itself") << "post/A1"
+                                 << "post/A1" << true << false << true << ""
+                                 << "";
     QTest::newRow("missing source without backup keeps destination")
-        << "" << "posted/A1" << false << false << false << "Move: src does not exist" << "";
+        << ""
+        << "posted/A1" << false << false << false << "Move: src does not exist"
+        << "";
     QTest::newRow("destination is a non-empty folder")
-        << "post/A1" << "posted/blocker" << false << true << false << "Failed to remove" << "";
+        << "post/A1"
+        << "posted/blocker" << false << true << false << "Failed to remove"
+        << "";
 }
 
 void TestUtilsFiles::moveFile()
@@ -148,8 +155,8 @@ void TestUtilsFiles::backupFailureKeepsSource()
 void TestUtilsFiles::scanDirForCSVs()
 {
     const QString dir = QDir::homePath() + "/csvs";
-    for (const char* f : {"Ranges.csv", "Old.CSV", "notes.txt", "README", "Quillane Outlet.csv",
-                          "quillane.csv"})
+    for (const char* f :
+         {"Ranges.csv", "Old.CSV", "notes.txt", "README", "Quillane Outlet.csv", "quillane.csv"})
         QVERIFY(writeFile(dir + '/' + f, "a,b\n1,2\n"));
     QDir().mkpath(dir + "/sub.csv");
     QCOMPARE(Utils::scanDirForCSVs(dir),
@@ -231,8 +238,7 @@ void TestUtilsFiles::removeDirStopsAtLockedFile()
     QFile::setPermissions(tree + "/inner", QFile::ReadOwner | QFile::ExeOwner);
     QVERIFY(!Utils::removeDir(tree));
     QVERIFY(QFile::exists(tree + "/inner/file.txt"));
-    QFile::setPermissions(tree + "/inner",
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(tree + "/inner", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(Utils::removeDir(tree));
 }
 

@@ -23,7 +23,7 @@ QByteArray orderBytes(const QJsonValue& id,
                       const QString& customer = QStringLiteral("Mr Import\n1 Lane"),
                       const QString& notes = QStringLiteral("imported"), int size = 0)
 {
-    QJsonObject o {{"custAddr", customer}, {"orderNotes", notes}};
+    QJsonObject o{{"custAddr", customer}, {"orderNotes", notes}};
     if (!id.isUndefined())
         o.insert("orderID", id);
     QByteArray bytes = QJsonDocument(o).toJson(QJsonDocument::Compact);
@@ -145,8 +145,8 @@ private slots:
         QFETCH(int, size);
         QFETCH(QString, log);
         const QString id = QStringLiteral("240305-3AB-12");
-        const QByteArray bytes
-            = orderBytes(id, QStringLiteral("Mr Import"), QString(), size > 0 ? size : 150);
+        const QByteArray bytes =
+            orderBytes(id, QStringLiteral("Mr Import"), QString(), size > 0 ? size : 150);
         if (size > 0)
             QCOMPARE(bytes.size(), size);
         const QString path = importFile(fileName, bytes);
@@ -169,7 +169,7 @@ private slots:
             QCOMPARE(listing(), before);
             return;
         }
-        QCOMPARE(m_signals, (QStringList {"closeOrder", "openOrder " + id}));
+        QCOMPARE(m_signals, (QStringList{"closeOrder", "openOrder " + id}));
         QCOMPARE(m_order->orderID(), id);
         QCOMPARE(TestSupport::readFile(root(id)), bytes);
         QCOMPARE(QFileInfo(root(id)).permissions() & 0x7077,
@@ -220,16 +220,16 @@ private slots:
         const QString id = QStringLiteral("EX1");
         const QByteArray existing = orderBytes(id, "Mr Device", "device", 120);
         QVERIFY(TestSupport::writeFile(Utils::ordersFolder + folder + id, existing));
-        const QString path
-            = importFile("ex.vlo", orderBytes(id, "<img src=x>\nsecond line", "imported", 120));
+        const QString path =
+            importFile("ex.vlo", orderBytes(id, "<img src=x>\nsecond line", "imported", 120));
         m_order->incomingOrderFile(path);
         QCOMPARE(m_signals,
-                 QStringList {QStringLiteral("openOrderExist EX1|%1|%2|This order for customer: "
-                                             "<b>&lt;img src=x&gt;</b><br> already exists in "
-                                             "your <b>%3</b> list")
-                                  .arg(path)
-                                  .arg(state)
-                                  .arg(caption)});
+                 QStringList{QStringLiteral("openOrderExist EX1|%1|%2|This order for customer: "
+                                            "<b>&lt;img src=x&gt;</b><br> already exists in "
+                                            "your <b>%3</b> list")
+                                 .arg(path)
+                                 .arg(state)
+                                 .arg(caption)});
         QCOMPARE(TestSupport::readFile(Utils::ordersFolder + folder + id), existing);
         if (!folder.isEmpty())
             QVERIFY(!QFileInfo::exists(root(id)));
@@ -241,7 +241,7 @@ private slots:
         QVERIFY(TestSupport::writeFile(Utils::ordersFolder + "b/BK1-b", orderBytes(id)));
         QVERIFY(TestSupport::writeFile(Utils::ordersFolder + "b/BK1", orderBytes(id)));
         m_order->incomingOrderFile(importFile("bk.vlo", orderBytes(id, "", "n", 120)));
-        QCOMPARE(m_signals, (QStringList {"closeOrder", "openOrder BK1"}));
+        QCOMPARE(m_signals, (QStringList{"closeOrder", "openOrder BK1"}));
         QVERIFY(QFileInfo::exists(root(id)));
 
         m_signals.clear();

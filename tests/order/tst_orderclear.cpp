@@ -147,7 +147,8 @@ void TestOrderClear::clearedValues()
         {QStringLiteral("otid"), order.otid},
         {QStringLiteral("supplierRcpt"), order.supplierRcpt},
     };
-    const QVariant actual = fields.contains(name) ? fields.value(name) : order.property(qPrintable(name));
+    const QVariant actual =
+        fields.contains(name) ? fields.value(name) : order.property(qPrintable(name));
     QCOMPARE(actual, expected);
 }
 

@@ -97,11 +97,12 @@ void TestOrderFile::roundTrip_data()
     QTest::addColumn<bool>("binary");
     for (const bool binary : {false, true}) {
         const char* form = binary ? "binary" : "text";
-        QTest::addRow("full, %s", form) << "orders/order_full.json" << "orders/order_full.json" << binary;
-        QTest::addRow("legacy extras, %s", form)
-            << "orders/order_legacy.json" << "orders/order_legacy_expected.json" << binary;
-        QTest::addRow("wrong types, %s", form)
-            << "orders/order_wrongtypes.json" << "orders/order_wrongtypes_expected.json" << binary;
+        QTest::addRow("full, %s", form) << "orders/order_full.json"
+                                        << "orders/order_full.json" << binary;
+        QTest::addRow("legacy extras, %s", form) << "orders/order_legacy.json"
+                                                 << "orders/order_legacy_expected.json" << binary;
+        QTest::addRow("wrong types, %s", form) << "orders/order_wrongtypes.json"
+                                               << "orders/order_wrongtypes_expected.json" << binary;
     }
 }
 
@@ -174,67 +175,75 @@ void TestOrderFile::valueForms_data()
 {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QByteArray>("written");
-    QTest::addColumn<QString>("property");  // read back from the written form; "item." for item 0
+    QTest::addColumn<QString>("property"); // read back from the written form; "item." for item 0
     QTest::addColumn<QVariant>("value");
 
     QTest::newRow("discount rounds")
-        << QByteArray(R"({"discount":10.126})") << QByteArray(R"({"discount":"10.13","orderID":""})")
-        << "discount" << QVariant(10.13);
+        << QByteArray(R"({"discount":10.126})")
+        << QByteArray(R"({"discount":"10.13","orderID":""})") << "discount" << QVariant(10.13);
     QTest::newRow("fitting as number")
         << QByteArray(R"({"fitting":45})") << QByteArray(R"({"fitting":"45.00","orderID":""})")
         << "fittingCost" << QVariant(45.0);
     QTest::newRow("item price as number")
         << QByteArray(R"({"items":[{"item_price":99}]})")
-        << QByteArray(R"({"items":[{"extras_price":"0.00","item_price":"0.00","options":[]}],"orderID":""})")
+        << QByteArray(
+               R"({"items":[{"extras_price":"0.00","item_price":"0.00","options":[]}],"orderID":""})")
         << "item.item_price" << QVariant(0.0);
     QTest::newRow("blank text omitted")
-        << QByteArray(R"({"custName":"   "})") << QByteArray(R"({"orderID":""})")
-        << "custName" << QVariant(QString());
-    QTest::newRow("text trimmed")
-        << QByteArray(R"({"custName":" w "})") << QByteArray(R"({"custName":"w","orderID":""})")
-        << "custName" << QVariant(QStringLiteral("w"));
+        << QByteArray(R"({"custName":"   "})") << QByteArray(R"({"orderID":""})") << "custName"
+        << QVariant(QString());
+    QTest::newRow("text trimmed") << QByteArray(R"({"custName":" w "})")
+                                  << QByteArray(R"({"custName":"w","orderID":""})") << "custName"
+                                  << QVariant(QStringLiteral("w"));
     QTest::newRow("mult 1 omitted")
         << QByteArray(R"({"items":[{"mult":1}]})")
-        << QByteArray(R"({"items":[{"extras_price":"0.00","item_price":"0.00","options":[]}],"orderID":""})")
+        << QByteArray(
+               R"({"items":[{"extras_price":"0.00","item_price":"0.00","options":[]}],"orderID":""})")
         << "item.bl_multiple" << QVariant(1);
     QTest::newRow("mult 0")
         << QByteArray(R"({"items":[{"mult":0}]})")
-        << QByteArray(R"({"items":[{"extras_price":"0.00","item_price":"0.00","options":[]}],"orderID":""})")
+        << QByteArray(
+               R"({"items":[{"extras_price":"0.00","item_price":"0.00","options":[]}],"orderID":""})")
         << "item.bl_multiple" << QVariant(1);
     QTest::newRow("mult -3")
         << QByteArray(R"({"items":[{"mult":-3}]})")
-        << QByteArray(R"({"items":[{"extras_price":"0.00","item_price":"0.00","options":[]}],"orderID":""})")
+        << QByteArray(
+               R"({"items":[{"extras_price":"0.00","item_price":"0.00","options":[]}],"orderID":""})")
         << "item.bl_multiple" << QVariant(1);
     QTest::newRow("mult 2 kept")
         << QByteArray(R"({"items":[{"mult":2}]})")
-        << QByteArray(R"({"items":[{"extras_price":"0.00","item_price":"0.00","mult":2,"options":[]}],"orderID":""})")
+        << QByteArray(
+               R"({"items":[{"extras_price":"0.00","item_price":"0.00","mult":2,"options":[]}],"orderID":""})")
         << "item.bl_multiple" << QVariant(2);
     QTest::newRow("apmins without appointment")
         << QByteArray(R"({"apmins":45,"apType":"fitting"})") << QByteArray(R"({"orderID":""})")
         << "apmins" << QVariant(0);
-    QTest::newRow("missing toCust")
-        << QByteArray("{}") << QByteArray(R"({"orderID":""})") << "sendEmailToCustomer"
-        << QVariant(false);
+    QTest::newRow("missing toCust") << QByteArray("{}") << QByteArray(R"({"orderID":""})")
+                                    << "sendEmailToCustomer" << QVariant(false);
     QTest::newRow("missing apmins")
         << QByteArray(R"({"apmnt":"2024-03-12T10:30:00"})")
-        << QByteArray(R"({"apmnt":"2024-03-12T10:30:00.000","orderID":""})") << "apmins" << QVariant(0);
+        << QByteArray(R"({"apmnt":"2024-03-12T10:30:00.000","orderID":""})") << "apmins"
+        << QVariant(0);
     QTest::newRow("nan and inf amounts")
-        << QByteArray(R"({"discount":"nan","deposit":"inf","finalPrice":"-inf","fitting":"0x10","items":[{"item_price":"nan","extras_price":"1e999"}]})")
-        << QByteArray(R"({"items":[{"extras_price":"0.00","item_price":"0.00","options":[]}],"orderID":""})")
+        << QByteArray(
+               R"({"discount":"nan","deposit":"inf","finalPrice":"-inf","fitting":"0x10","items":[{"item_price":"nan","extras_price":"1e999"}]})")
+        << QByteArray(
+               R"({"items":[{"extras_price":"0.00","item_price":"0.00","options":[]}],"orderID":""})")
         << "deposit" << QVariant(0.0);
-    QTest::newRow("negative integer kept")
-        << QByteArray(R"({"mailCheckResult":-2})") << QByteArray(R"({"mailCheckResult":-2,"orderID":""})")
-        << "mailCheckResult" << QVariant(-2);
+    QTest::newRow("negative integer kept") << QByteArray(R"({"mailCheckResult":-2})")
+                                           << QByteArray(R"({"mailCheckResult":-2,"orderID":""})")
+                                           << "mailCheckResult" << QVariant(-2);
     QTest::newRow("integer as text")
         << QByteArray(R"({"items":[{"width":"1200","drop":12.5}]})")
-        << QByteArray(R"({"items":[{"extras_price":"0.00","item_price":"0.00","options":[]}],"orderID":""})")
+        << QByteArray(
+               R"({"items":[{"extras_price":"0.00","item_price":"0.00","options":[]}],"orderID":""})")
         << "item.bl_width" << QVariant(0);
-    QTest::newRow("no items")
-        << QByteArray(R"({"items":[]})") << QByteArray(R"({"orderID":""})") << "orderID"
-        << QVariant(QString());
+    QTest::newRow("no items") << QByteArray(R"({"items":[]})") << QByteArray(R"({"orderID":""})")
+                              << "orderID" << QVariant(QString());
     QTest::newRow("props with pif")
-        << QByteArray(R"({"props":{"pif":true}})") << QByteArray(R"({"orderID":"","props":{"pif":true}})")
-        << "properties" << QVariant(QVariantMap{{QStringLiteral("pif"), true}});
+        << QByteArray(R"({"props":{"pif":true}})")
+        << QByteArray(R"({"orderID":"","props":{"pif":true}})") << "properties"
+        << QVariant(QVariantMap{{QStringLiteral("pif"), true}});
     QTest::newRow("props not an object")
         << QByteArray(R"({"props":[1]})") << QByteArray(R"({"orderID":""})") << "properties"
         << QVariant(QVariantMap());

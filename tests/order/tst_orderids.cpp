@@ -83,18 +83,18 @@ void TestOrderIds::dated_data()
     QTest::addColumn<QString>("expected");
     QTest::addColumn<int>("storedSeq");
     QTest::newRow("same day") << march5Doy << 11 << QStringList() << true << "240305-3AB-12" << 12;
-    QTest::newRow("first of the day") << march5Doy - 1 << 40 << QStringList() << true
-                                      << "240305-3AB-1" << 1;
+    QTest::newRow("first of the day")
+        << march5Doy - 1 << 40 << QStringList() << true << "240305-3AB-1" << 1;
     QTest::newRow("never started") << -1 << 0 << QStringList() << true << "240305-3AB-1" << 1;
     QTest::newRow("files in the way")
         << -1 << 0 << QStringList{"240305-3AB-1", "in/240305-3AB-2", "post/240305-3AB-3"} << true
         << "240305-3AB-4" << 4;
     QTest::newRow("xfer blocks") << -1 << 0 << QStringList{"xfer/240305-3AB-1"} << true
                                  << "240305-3AB-2" << 2;
-    QTest::newRow("posted blocks") << -1 << 0 << QStringList{"posted/240305-3AB-1"} << true
-                                   << "240305-3AB-2" << 2;
-    QTest::newRow("backup does not block") << -1 << 0 << QStringList{"b/240305-3AB-1-b"} << true
-                                           << "240305-3AB-1" << 1;
+    QTest::newRow("posted blocks")
+        << -1 << 0 << QStringList{"posted/240305-3AB-1"} << true << "240305-3AB-2" << 2;
+    QTest::newRow("backup does not block")
+        << -1 << 0 << QStringList{"b/240305-3AB-1-b"} << true << "240305-3AB-1" << 1;
     QTest::newRow("no device number") << -1 << 0 << QStringList() << false << "240305-AB-1" << 1;
 }
 
@@ -131,13 +131,30 @@ void TestOrderIds::custom_data()
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("leading zeros") << "0099" << "" << "" << QStringList() << "99" << "100";
-    QTest::newRow("posted blocks") << "12" << "" << "" << QStringList{"posted/12"} << "13" << "14";
-    QTest::newRow("prefix and suffix") << "10000" << "AB20" << "-xyz" << QStringList()
-                                       << "AB2010000-xyz" << "10001";
-    QTest::newRow("letters") << "12a" << "" << "" << QStringList() << "240305-3AB-1" << "12a";
-    QTest::newRow("negative") << "-5" << "" << "" << QStringList() << "240305-3AB-1" << "-5";
-    QTest::newRow("off") << "" << "" << "" << QStringList() << "240305-3AB-1" << "";
+    QTest::newRow("leading zeros") << "0099"
+                                   << ""
+                                   << "" << QStringList() << "99"
+                                   << "100";
+    QTest::newRow("posted blocks") << "12"
+                                   << ""
+                                   << "" << QStringList{"posted/12"} << "13"
+                                   << "14";
+    QTest::newRow("prefix and suffix") << "10000"
+                                       << "AB20"
+                                       << "-xyz" << QStringList() << "AB2010000-xyz"
+                                       << "10001";
+    QTest::newRow("letters") << "12a"
+                             << ""
+                             << "" << QStringList() << "240305-3AB-1"
+                             << "12a";
+    QTest::newRow("negative") << "-5"
+                              << ""
+                              << "" << QStringList() << "240305-3AB-1"
+                              << "-5";
+    QTest::newRow("off") << ""
+                         << ""
+                         << "" << QStringList() << "240305-3AB-1"
+                         << "";
 }
 
 void TestOrderIds::custom()
@@ -161,10 +178,14 @@ void TestOrderIds::badAffix_data()
 {
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<QString>("suffix");
-    QTest::newRow("slash prefix") << "a/b" << "";
-    QTest::newRow("dot prefix") << "x." << "";
-    QTest::newRow("backslash suffix") << "" << "\\x";
-    QTest::newRow("semicolon suffix") << "" << ";1";
+    QTest::newRow("slash prefix") << "a/b"
+                                  << "";
+    QTest::newRow("dot prefix") << "x."
+                                << "";
+    QTest::newRow("backslash suffix") << ""
+                                      << "\\x";
+    QTest::newRow("semicolon suffix") << ""
+                                      << ";1";
 }
 
 void TestOrderIds::badAffix()
@@ -174,8 +195,8 @@ void TestOrderIds::badAffix()
     Utils::settings->setValue(QStringLiteral("ordnum"), QStringLiteral("12"));
     Utils::settings->setValue(QStringLiteral("ordpre"), prefix);
     Utils::settings->setValue(QStringLiteral("orderpost"), suffix);
-    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral(
-                                            "Invalid order number prefix or suffix")));
+    QTest::ignoreMessage(
+        QtCriticalMsg, QRegularExpression(QStringLiteral("Invalid order number prefix or suffix")));
     QCOMPARE(m_order->newOrderID(), QStringLiteral("240305-3AB-1"));
     QCOMPARE(Utils::settings->value(QStringLiteral("ordnum")).toString(), QStringLiteral("12"));
 }
@@ -211,7 +232,8 @@ void TestOrderIds::badDeviceAndUser()
 {
     Utils::settings->setValue(QStringLiteral("device_n"), QStringLiteral("../3"));
     Utils::settings->setValue(QStringLiteral("userID_s"), QStringLiteral("A/B"));
-    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("Invalid device number")));
+    QTest::ignoreMessage(QtCriticalMsg,
+                         QRegularExpression(QStringLiteral("Invalid device number")));
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("Invalid user ID")));
     QCOMPARE(m_order->newOrderID(), QStringLiteral("240305-x-1"));
     Utils::settings->remove(QStringLiteral("userID_s"));

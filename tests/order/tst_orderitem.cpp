@@ -82,14 +82,15 @@ void TestOrderItem::clearLevels_data()
 {
     QTest::addColumn<int>("level");
     QTest::addColumn<QStringList>("cleared");
-    const QStringList common = {"bl_band", "bl_bandOverride", "bl_warning", "item_price",
-                                "extras_price", "manualPrice", "calcMap", "dataMap"};
+    const QStringList common = {"bl_band",      "bl_bandOverride", "bl_warning", "item_price",
+                                "extras_price", "manualPrice",     "calcMap",    "dataMap"};
     QTest::newRow("colour") << 0 << QStringList{"bl_color"} + common;
     QTest::newRow("range") << 1 << QStringList{"bl_range", "bl_color"} + common;
     QTest::newRow("supplier") << 2 << QStringList{"bl_supplier", "bl_range", "bl_color"} + common;
     QTest::newRow("product") << 3
                              << QStringList{"bl_product", "bl_supplier", "bl_range", "bl_color",
-                                            "groups"} + common;
+                                            "groups"}
+            + common;
     QTest::newRow("7") << 7 << common;
     QTest::newRow("-1") << -1 << common;
 }
@@ -189,7 +190,7 @@ void TestOrderItem::lookups()
     QStringList list = item.getDescList(QStringLiteral("louvre size"));
     QCOMPARE(list, first->descList());
     list.append(QStringLiteral("changed"));
-    QCOMPARE(first->descList().size(), 3);  // a copy, not the group's own list
+    QCOMPARE(first->descList().size(), 3); // a copy, not the group's own list
     QCOMPARE(item.getDescList(QStringLiteral("Frame Style")), QStringList());
     QCOMPARE(item.getGroupDescription(QStringLiteral("Louvre Size")), QStringLiteral("64mm"));
     QCOMPARE(item.getGroupDescription(QStringLiteral("louvre size")), QString());
@@ -210,11 +211,11 @@ void TestOrderItem::itemInfo_data()
                         << "<br>Width: 1200mm Height: 1500mm";
     QTest::newRow("inches") << 822 << 813 << true << 0.0 << false << -1
                             << "<br>Width: 32 3/8in Height: 32in";
-    QTest::newRow("width 0, drop") << 0 << 1500 << false << 0.0 << false << -1
-                                   << "<br>Width: 0mm Height: 1500mm";
+    QTest::newRow("width 0, drop")
+        << 0 << 1500 << false << 0.0 << false << -1 << "<br>Width: 0mm Height: 1500mm";
     QTest::newRow("drop 0") << 1200 << 0 << false << 0.0 << false << -1 << "<br>Width: 1200mm";
-    QTest::newRow("too wide for inches") << 10000 << 25 << true << 0.0 << false << -1
-                                         << "<br>Width: in Height: 1in";
+    QTest::newRow("too wide for inches")
+        << 10000 << 25 << true << 0.0 << false << -1 << "<br>Width: in Height: 1in";
     QTest::newRow("price") << 1200 << 1500 << false << 250.5 << false << -1
                            << "<br>Width: 1200mm Height: 1500mm <br>Current Price: <b>250.50</b>";
     QTest::newRow("manual price") << 0 << 0 << false << 99.0 << true << -1

@@ -68,7 +68,8 @@ void TestOrderItemCopy::copiesChoicesAndGroups()
     src.m_turn = true;
     src.set_dataMap({{QStringLiteral("PanelConfig"), QStringLiteral("LR")}});
     for (const char* name : {"Louvre Size", "Frame Style", "Astragal"})
-        addGroup(src, QString::fromLatin1(name), QStringLiteral("Choice %1").arg(QLatin1String(name)));
+        addGroup(src, QString::fromLatin1(name),
+                 QStringLiteral("Choice %1").arg(QLatin1String(name)));
 
     VeskOrderItem target(&order);
     target.set_room(QStringLiteral("Hall"));
@@ -77,8 +78,10 @@ void TestOrderItemCopy::copiesChoicesAndGroups()
     target.set_bl_notes(QStringLiteral("keep"));
     target.set_bl_multiple(3);
     target.set_bl_exclude(true);
-    QPointer<OptionGroup> old1 = addGroup(target, QStringLiteral("Louvre Size"), QStringLiteral("x"));
-    QPointer<OptionGroup> old2 = addGroup(target, QStringLiteral("Frame Style"), QStringLiteral("y"));
+    QPointer<OptionGroup> old1 =
+        addGroup(target, QStringLiteral("Louvre Size"), QStringLiteral("x"));
+    QPointer<OptionGroup> old2 =
+        addGroup(target, QStringLiteral("Frame Style"), QStringLiteral("y"));
 
     QSignalSpy product(&target, &VeskOrderItem::bl_productChanged);
     QSignalSpy data(&target, &VeskOrderItem::dataMapChanged);
@@ -155,7 +158,8 @@ void TestOrderItemCopy::droppedGroupsAreFreed()
         for (const char* name : {"Louvre Size", "Frame Style", "Astragal"})
             addGroup(item, QString::fromLatin1(name), QStringLiteral("x"));
         if (round == 0)
-            foreign = addGroup(item, QStringLiteral("Handle Type"), QStringLiteral("y"), &elsewhere);
+            foreign =
+                addGroup(item, QStringLiteral("Handle Type"), QStringLiteral("y"), &elsewhere);
         item.clear(VeskOrderItem::ClearProduct);
         QCOMPARE(item.optionsModel()->count(), 0);
     }

@@ -24,7 +24,8 @@ void TestOrderNew::newOrder_data()
     QTest::addColumn<QVariantMap>("expected");
     QTest::newRow("none") << QStringList() << QVariantMap();
     QTest::newRow("one") << QStringList{QStringLiteral("Shutters Ltd")}
-                         << QVariantMap{{QStringLiteral("AccountName"), QStringLiteral("Shutters Ltd")}};
+                         << QVariantMap{
+                                {QStringLiteral("AccountName"), QStringLiteral("Shutters Ltd")}};
     QTest::newRow("two") << QStringList{QStringLiteral("North"), QStringLiteral("South")}
                          << QVariantMap();
 }
@@ -43,7 +44,7 @@ void TestOrderNew::newOrder()
     QSignalSpy confirmed(&order, &VeskOrder::confirmedChanged);
     order.newOrder();
     QCOMPARE(order.properties(), expected);
-    QCOMPARE(props.count(), 1);  // the reset by clear(), never the account name
+    QCOMPARE(props.count(), 1); // the reset by clear(), never the account name
     QCOMPARE(props.at(0).at(0).toMap(), QVariantMap());
     QVERIFY(order.confirmed());
     QCOMPARE(confirmed.count(), 1);

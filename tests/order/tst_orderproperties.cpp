@@ -16,34 +16,62 @@ namespace {
 
 // name:type:access ("RW", "R" with a signal, "N" read-only without one, "C" constant)
 const char* const orderProps[] = {
-    "custAddress:QString:RW", "custName:QString:RW", "custAddr:QString:RW",
-    "custPcode:QString:RW", "custPhone:QString:RW", "custEmail:QString:RW",
-    "jobNotes:QString:RW", "orderNotes:QString:RW", "quoteNotes:QString:RW",
-    "orderID:QString:R", "manOrderID:QString:RW", "currentRoom:QString:RW",
-    "warning:QString:R", "numWarns:int:R", "blindprice:QString:R", "blindpriceex:QString:R",
-    "optsMargin:double:R", "itemsMargin:double:R", "partsPrice:double:R",
-    "fittingCost:double:RW", "deposit:double:RW", "paytype:QString:RW", "discount:double:RW",
-    "balance:double:RW", "signature:QString:RW", "date:QDateTime:RW", "sentDate:QDateTime:RW",
-    "appointment:QDateTime:RW", "apmins:int:RW", "apType:QString:RW", "confirmed:bool:RW",
-    "orderState:int:RW", "changed:bool:RW", "mailCheckResult:int:RW", "perItemPrice:bool:RW",
-    "exVat:bool:RW", "sendEmailToCustomer:bool:RW", "agreeChk:bool:RW",
-    "properties:QVariantMap:RW",
+    "custAddress:QString:RW",      "custName:QString:RW",   "custAddr:QString:RW",
+    "custPcode:QString:RW",        "custPhone:QString:RW",  "custEmail:QString:RW",
+    "jobNotes:QString:RW",         "orderNotes:QString:RW", "quoteNotes:QString:RW",
+    "orderID:QString:R",           "manOrderID:QString:RW", "currentRoom:QString:RW",
+    "warning:QString:R",           "numWarns:int:R",        "blindprice:QString:R",
+    "blindpriceex:QString:R",      "optsMargin:double:R",   "itemsMargin:double:R",
+    "partsPrice:double:R",         "fittingCost:double:RW", "deposit:double:RW",
+    "paytype:QString:RW",          "discount:double:RW",    "balance:double:RW",
+    "signature:QString:RW",        "date:QDateTime:RW",     "sentDate:QDateTime:RW",
+    "appointment:QDateTime:RW",    "apmins:int:RW",         "apType:QString:RW",
+    "confirmed:bool:RW",           "orderState:int:RW",     "changed:bool:RW",
+    "mailCheckResult:int:RW",      "perItemPrice:bool:RW",  "exVat:bool:RW",
+    "sendEmailToCustomer:bool:RW", "agreeChk:bool:RW",      "properties:QVariantMap:RW",
 };
 const char* const itemProps[] = {
-    "room:QString:RW", "bl_width:int:RW", "bl_drop:int:RW", "bl_fixheight:int:RW",
-    "bl_inches:bool:RW", "bl_inchesJob:bool:RW", "bl_controls:QString:RW",
-    "bl_fixType:QString:RW", "bl_measureType:QString:RW", "bl_notes:QString:RW",
-    "bl_notesInc:bool:RW", "bl_multiple:int:RW", "bl_product:QString:RW",
-    "bl_supplier:QString:RW", "bl_range:QString:RW", "bl_color:QString:RW",
-    "bl_bandOverride:QString:RW", "bl_band:QString:RW", "bl_warning:QString:RW",
-    "bl_exclude:bool:RW", "extras_price:double:C", "item_price:double:RW",
-    "m_warnings:QStringList:N", "manualPrice:bool:RW", "calcMap:QVariantMap:RW",
-    "dataMap:QVariantMap:RW", "m_controls:QStringList:N", "panelsDesc:QString:R",
+    "room:QString:RW",
+    "bl_width:int:RW",
+    "bl_drop:int:RW",
+    "bl_fixheight:int:RW",
+    "bl_inches:bool:RW",
+    "bl_inchesJob:bool:RW",
+    "bl_controls:QString:RW",
+    "bl_fixType:QString:RW",
+    "bl_measureType:QString:RW",
+    "bl_notes:QString:RW",
+    "bl_notesInc:bool:RW",
+    "bl_multiple:int:RW",
+    "bl_product:QString:RW",
+    "bl_supplier:QString:RW",
+    "bl_range:QString:RW",
+    "bl_color:QString:RW",
+    "bl_bandOverride:QString:RW",
+    "bl_band:QString:RW",
+    "bl_warning:QString:RW",
+    "bl_exclude:bool:RW",
+    "extras_price:double:C",
+    "item_price:double:RW",
+    "m_warnings:QStringList:N",
+    "manualPrice:bool:RW",
+    "calcMap:QVariantMap:RW",
+    "dataMap:QVariantMap:RW",
+    "m_controls:QStringList:N",
+    "panelsDesc:QString:R",
 };
 const char* const groupProps[] = {
-    "optionGroup:QString:R", "description:QString:RW", "price:QString:RW",
-    "manualPrice:bool:RW", "multiple:int:RW", "descList:QStringList:R", "isReqd:bool:R",
-    "isMulti:bool:R", "isAdded:bool:R", "notes:QString:R", "optsCalcMap:QVariantMap:RW",
+    "optionGroup:QString:R",
+    "description:QString:RW",
+    "price:QString:RW",
+    "manualPrice:bool:RW",
+    "multiple:int:RW",
+    "descList:QStringList:R",
+    "isReqd:bool:R",
+    "isMulti:bool:R",
+    "isAdded:bool:R",
+    "notes:QString:R",
+    "optsCalcMap:QVariantMap:RW",
 };
 
 using Assigner = std::function<bool(QObject*, const QVariant&)>;
@@ -57,21 +85,66 @@ T* as(QObject* o)
 const QHash<QString, Assigner>& assigners()
 {
     static const QHash<QString, Assigner> table = {
-        {"VeskOrder.orderID", [](QObject* o, const QVariant& v) { return as<VeskOrder>(o)->assign_orderID(v.toString()); }},
-        {"VeskOrder.warning", [](QObject* o, const QVariant& v) { return as<VeskOrder>(o)->assign_warning(v.toString()); }},
-        {"VeskOrder.numWarns", [](QObject* o, const QVariant& v) { return as<VeskOrder>(o)->assign_numWarns(v.toInt()); }},
-        {"VeskOrder.blindprice", [](QObject* o, const QVariant& v) { return as<VeskOrder>(o)->assign_blindprice(v.toString()); }},
-        {"VeskOrder.blindpriceex", [](QObject* o, const QVariant& v) { return as<VeskOrder>(o)->assign_blindpriceex(v.toString()); }},
-        {"VeskOrder.optsMargin", [](QObject* o, const QVariant& v) { return as<VeskOrder>(o)->assign_optsMargin(v.toDouble()); }},
-        {"VeskOrder.itemsMargin", [](QObject* o, const QVariant& v) { return as<VeskOrder>(o)->assign_itemsMargin(v.toDouble()); }},
-        {"VeskOrder.partsPrice", [](QObject* o, const QVariant& v) { return as<VeskOrder>(o)->assign_partsPrice(v.toDouble()); }},
-        {"VeskOrderItem.panelsDesc", [](QObject* o, const QVariant& v) { return as<VeskOrderItem>(o)->assign_panelsDesc(v.toString()); }},
-        {"OptionGroup.optionGroup", [](QObject* o, const QVariant& v) { return as<OptionGroup>(o)->assign_optionGroup(v.toString()); }},
-        {"OptionGroup.descList", [](QObject* o, const QVariant& v) { return as<OptionGroup>(o)->assign_descList(v.toStringList()); }},
-        {"OptionGroup.isReqd", [](QObject* o, const QVariant& v) { return as<OptionGroup>(o)->assign_isReqd(v.toBool()); }},
-        {"OptionGroup.isMulti", [](QObject* o, const QVariant& v) { return as<OptionGroup>(o)->assign_isMulti(v.toBool()); }},
-        {"OptionGroup.isAdded", [](QObject* o, const QVariant& v) { return as<OptionGroup>(o)->assign_isAdded(v.toBool()); }},
-        {"OptionGroup.notes", [](QObject* o, const QVariant& v) { return as<OptionGroup>(o)->assign_notes(v.toString()); }},
+        {"VeskOrder.orderID",
+         [](QObject* o, const QVariant& v) {
+             return as<VeskOrder>(o)->assign_orderID(v.toString());
+         }},
+        {"VeskOrder.warning",
+         [](QObject* o, const QVariant& v) {
+             return as<VeskOrder>(o)->assign_warning(v.toString());
+         }},
+        {"VeskOrder.numWarns",
+         [](QObject* o, const QVariant& v) {
+             return as<VeskOrder>(o)->assign_numWarns(v.toInt());
+         }},
+        {"VeskOrder.blindprice",
+         [](QObject* o, const QVariant& v) {
+             return as<VeskOrder>(o)->assign_blindprice(v.toString());
+         }},
+        {"VeskOrder.blindpriceex",
+         [](QObject* o, const QVariant& v) {
+             return as<VeskOrder>(o)->assign_blindpriceex(v.toString());
+         }},
+        {"VeskOrder.optsMargin",
+         [](QObject* o, const QVariant& v) {
+             return as<VeskOrder>(o)->assign_optsMargin(v.toDouble());
+         }},
+        {"VeskOrder.itemsMargin",
+         [](QObject* o, const QVariant& v) {
+             return as<VeskOrder>(o)->assign_itemsMargin(v.toDouble());
+         }},
+        {"VeskOrder.partsPrice",
+         [](QObject* o, const QVariant& v) {
+             return as<VeskOrder>(o)->assign_partsPrice(v.toDouble());
+         }},
+        {"VeskOrderItem.panelsDesc",
+         [](QObject* o, const QVariant& v) {
+             return as<VeskOrderItem>(o)->assign_panelsDesc(v.toString());
+         }},
+        {"OptionGroup.optionGroup",
+         [](QObject* o, const QVariant& v) {
+             return as<OptionGroup>(o)->assign_optionGroup(v.toString());
+         }},
+        {"OptionGroup.descList",
+         [](QObject* o, const QVariant& v) {
+             return as<OptionGroup>(o)->assign_descList(v.toStringList());
+         }},
+        {"OptionGroup.isReqd",
+         [](QObject* o, const QVariant& v) {
+             return as<OptionGroup>(o)->assign_isReqd(v.toBool());
+         }},
+        {"OptionGroup.isMulti",
+         [](QObject* o, const QVariant& v) {
+             return as<OptionGroup>(o)->assign_isMulti(v.toBool());
+         }},
+        {"OptionGroup.isAdded",
+         [](QObject* o, const QVariant& v) {
+             return as<OptionGroup>(o)->assign_isAdded(v.toBool());
+         }},
+        {"OptionGroup.notes",
+         [](QObject* o, const QVariant& v) {
+             return as<OptionGroup>(o)->assign_notes(v.toString());
+         }},
     };
     return table;
 }
@@ -99,14 +172,20 @@ const QMetaObject* metaOf(const QString& cls)
 QVariant otherValue(const QVariant& old, int type)
 {
     switch (type) {
-    case QMetaType::Bool: return !old.toBool();
-    case QMetaType::Int: return old.toInt() + 7;
-    case QMetaType::Double: return old.toDouble() + 12.5;
+    case QMetaType::Bool:
+        return !old.toBool();
+    case QMetaType::Int:
+        return old.toInt() + 7;
+    case QMetaType::Double:
+        return old.toDouble() + 12.5;
     case QMetaType::QDateTime:
         return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 123), Qt::UTC);
-    case QMetaType::QStringList: return QStringList{QStringLiteral("a"), QString()};
-    case QMetaType::QVariantMap: return QVariantMap{{QStringLiteral("k"), 1.5}};
-    default: return old.toString() + QStringLiteral(" new");
+    case QMetaType::QStringList:
+        return QStringList{QStringLiteral("a"), QString()};
+    case QMetaType::QVariantMap:
+        return QVariantMap{{QStringLiteral("k"), 1.5}};
+    default:
+        return old.toString() + QStringLiteral(" new");
     }
 }
 
@@ -158,7 +237,8 @@ void TestOrderProperties::declared_data()
     QTest::addColumn<QString>("declaration");
     const auto add = [](const char* cls, const char* const* declarations, int n) {
         for (int i = 0; i < n; ++i)
-            QTest::addRow("%s.%d", cls, i) << QString::fromLatin1(cls) << i << QString::fromLatin1(declarations[i]);
+            QTest::addRow("%s.%d", cls, i)
+                << QString::fromLatin1(cls) << i << QString::fromLatin1(declarations[i]);
     };
     add("VeskOrder", orderProps, int(std::size(orderProps)));
     add("VeskOrderItem", itemProps, int(std::size(itemProps)));
@@ -204,7 +284,8 @@ void TestOrderProperties::setters_data()
         for (int i = mo->propertyOffset(); i < mo->propertyCount(); ++i) {
             const QMetaProperty p = mo->property(i);
             const QString name = QString::fromLatin1(p.name());
-            if (p.isWritable() || assigners().contains(QString::fromLatin1(cls) + QLatin1Char('.') + name))
+            if (p.isWritable()
+                || assigners().contains(QString::fromLatin1(cls) + QLatin1Char('.') + name))
                 QTest::addRow("%s.%s", cls, p.name()) << QString::fromLatin1(cls) << name;
         }
     }
@@ -216,7 +297,8 @@ void TestOrderProperties::setters()
     QFETCH(QString, prop);
     VeskOrder owner;
     QObject* obj = make(cls, &owner);
-    const QMetaProperty p = obj->metaObject()->property(obj->metaObject()->indexOfProperty(qPrintable(prop)));
+    const QMetaProperty p =
+        obj->metaObject()->property(obj->metaObject()->indexOfProperty(qPrintable(prop)));
     QVERIFY(p.hasNotifySignal());
     QSignalSpy spy(obj, p.notifySignal());
 
@@ -241,7 +323,8 @@ void TestOrderProperties::nonFiniteAmounts_data()
     for (const char* name : {"optsMargin", "itemsMargin", "partsPrice", "fittingCost", "deposit",
                              "discount", "balance"})
         QTest::addRow("VeskOrder.%s", name) << "VeskOrder" << QString::fromLatin1(name);
-    QTest::newRow("VeskOrderItem.item_price") << "VeskOrderItem" << "item_price";
+    QTest::newRow("VeskOrderItem.item_price") << "VeskOrderItem"
+                                              << "item_price";
 }
 
 void TestOrderProperties::nonFiniteAmounts()

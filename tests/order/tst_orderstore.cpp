@@ -21,9 +21,12 @@ namespace {
 
 const QString kID = QStringLiteral("240305-3AB-7");
 const QString kUuid = QStringLiteral("3f2a9c1e-8b4d-4e2f-9a1b-0c3d5e7f9a2b");
-const QString kNewID = QStringLiteral("240305-3AB-1");  // first dated ID of the fixed day
-const QStringList kFolders = {QString(), QStringLiteral("in/"), QStringLiteral("post/"),
-                              QStringLiteral("posted/"), QStringLiteral("xfer/"),
+const QString kNewID = QStringLiteral("240305-3AB-1"); // first dated ID of the fixed day
+const QStringList kFolders = {QString(),
+                              QStringLiteral("in/"),
+                              QStringLiteral("post/"),
+                              QStringLiteral("posted/"),
+                              QStringLiteral("xfer/"),
                               QStringLiteral("b/")};
 
 QString orders(const QString& relative)
@@ -33,7 +36,8 @@ QString orders(const QString& relative)
 
 QByteArray fixtureBytes(const char* name = "store_order.json")
 {
-    return TestSupport::readFile(TestSupport::fixture(QStringLiteral("orders/") + QLatin1String(name)));
+    return TestSupport::readFile(
+        TestSupport::fixture(QStringLiteral("orders/") + QLatin1String(name)));
 }
 
 // Places an order file, 70 days old, so that a move's fresh time shows.
@@ -196,9 +200,11 @@ bool TestOrderStore::run(Action action)
         o.set_changed(true);
         return o.saveOrder(3) && VeskOrder::posted(kID);
     case PassToSelf:
-        return o.loadOrder(kID, VeskOrder::InProgress, false) && o.xferOrderTo(QStringLiteral("Ann Able"));
+        return o.loadOrder(kID, VeskOrder::InProgress, false)
+            && o.xferOrderTo(QStringLiteral("Ann Able"));
     case PassToOther:
-        return o.loadOrder(kID, VeskOrder::InProgress, false) && o.xferOrderTo(QStringLiteral("Cy Dee"));
+        return o.loadOrder(kID, VeskOrder::InProgress, false)
+            && o.xferOrderTo(QStringLiteral("Cy Dee"));
     case TransferUploaded:
         return VeskOrder::moveOrderTo(kID, VeskOrder::ForTransfer, VeskOrder::Posted);
     case OpenReceived:
@@ -220,26 +226,32 @@ void TestOrderStore::lifecycle_data()
     QTest::addColumn<QString>("start");
     QTest::addColumn<int>("action");
     QTest::addColumn<QStringList>("expected");
-    QTest::addColumn<QString>("moved");  // the file whose time must be fresh, or empty
+    QTest::addColumn<QString>("moved"); // the file whose time must be fresh, or empty
     QTest::addColumn<int>("state");
     const QString b = QStringLiteral("b/") + kID + QStringLiteral("-b");
     QTest::newRow("first save") << "" << int(SaveNew) << QStringList{kNewID} << "" << 0;
-    QTest::newRow("queue") << kID << int(Queue) << QStringList{b, "post/" + kID} << "post/" + kID << 3;
+    QTest::newRow("queue") << kID << int(Queue) << QStringList{b, "post/" + kID} << "post/" + kID
+                           << 3;
     QTest::newRow("re-queue") << "posted/" + kID << int(Requeue) << QStringList{b, "post/" + kID}
                               << "post/" + kID << 3;
-    QTest::newRow("edit queued") << "post/" + kID << int(SaveQueued) << QStringList{kID, b} << kID << 0;
-    QTest::newRow("open queued") << "post/" + kID << int(OpenQueued) << QStringList{kID, b} << kID << 0;
+    QTest::newRow("edit queued") << "post/" + kID << int(SaveQueued) << QStringList{kID, b} << kID
+                                 << 0;
+    QTest::newRow("open queued") << "post/" + kID << int(OpenQueued) << QStringList{kID, b} << kID
+                                 << 0;
     QTest::newRow("sent") << "post/" + kID << int(Send) << QStringList{b, "posted/" + kID}
                           << "posted/" + kID << 3;
     QTest::newRow("pass to self") << kID << int(PassToSelf) << QStringList{b, "in/" + kID}
                                   << "in/" + kID << 0;
-    QTest::newRow("pass to other") << kID << int(PassToOther) << QStringList{b, "xfer/" + kID}
-                                   << "xfer/" + kID << 0;
+    QTest::newRow("pass to other")
+        << kID << int(PassToOther) << QStringList{b, "xfer/" + kID} << "xfer/" + kID << 0;
     QTest::newRow("transfer uploaded") << "xfer/" + kID << int(TransferUploaded)
                                        << QStringList{b, "posted/" + kID} << "posted/" + kID << 0;
-    QTest::newRow("open received") << "in/" + kID << int(OpenReceived) << QStringList{kID, b} << kID << 0;
-    QTest::newRow("open sent") << "posted/" + kID << int(OpenSent) << QStringList{kID, b} << kID << 0;
-    QTest::newRow("open transfer") << "xfer/" + kID << int(OpenTransfer) << QStringList{kID, b} << kID << 0;
+    QTest::newRow("open received")
+        << "in/" + kID << int(OpenReceived) << QStringList{kID, b} << kID << 0;
+    QTest::newRow("open sent") << "posted/" + kID << int(OpenSent) << QStringList{kID, b} << kID
+                               << 0;
+    QTest::newRow("open transfer")
+        << "xfer/" + kID << int(OpenTransfer) << QStringList{kID, b} << kID << 0;
     QTest::newRow("open backup") << b << int(OpenBackup) << QStringList{kID + "-b", b + "-b"}
                                  << kID + "-b" << 0;
     QTest::newRow("delete") << "posted/" + kID << int(Delete) << QStringList{b} << "" << 0;
@@ -273,7 +285,7 @@ void TestOrderStore::saveUnchanged()
     QVERIFY(m_order->saveOrder());
     QCOMPARE(listAll(), QStringList());
     m_order->clear();
-    QVERIFY(!m_order->saveOrder(0));  // no order open
+    QVERIFY(!m_order->saveOrder(0)); // no order open
 }
 
 void TestOrderStore::saveFailsWithoutSource_data()
@@ -326,7 +338,8 @@ void TestOrderStore::saveIsByteIdentical()
     QVERIFY(m_order->loadOrder(kID, VeskOrder::InProgress, false));
     m_order->set_changed(true);
     QVERIFY(m_order->saveOrder());
-    QCOMPARE(QString::fromUtf8(TestSupport::readFile(orders(kID))), QString::fromUtf8(fixtureBytes()));
+    QCOMPARE(QString::fromUtf8(TestSupport::readFile(orders(kID))),
+             QString::fromUtf8(fixtureBytes()));
 }
 
 void TestOrderStore::searchOrder()
@@ -391,8 +404,11 @@ void TestOrderStore::astragalRule()
     QByteArray data = R"({"items":[)";
     const QStringList panels = {"L", "LR", "LCR", "TLT", ""};
     for (int i = 0; i < panels.size(); ++i) {
-        data += (i ? "," : "") + QStringLiteral(R"({"data":{"PanelConfig":"%1"},"options":[{"description":"Yes","group":"Astragal"},{"description":"64mm","group":"Louvre Size"}]})")
-                                    .arg(panels.at(i)).toUtf8();
+        data += (i ? "," : "")
+            + QStringLiteral(
+                  R"({"data":{"PanelConfig":"%1"},"options":[{"description":"Yes","group":"Astragal"},{"description":"64mm","group":"Louvre Size"}]})")
+                  .arg(panels.at(i))
+                  .toUtf8();
     }
     data += "]}";
     place(kID, data);
@@ -433,8 +449,8 @@ void TestOrderStore::notJson()
 {
     place(kID);
     QVERIFY(m_order->loadOrder(kID, VeskOrder::InProgress, false));
-    for (const QByteArray& bad : {QByteArray("not json at all"), QByteArray("qbjs\x01\x00\x00\x00xx", 10),
-                                  QByteArray("[1,2]")}) {
+    for (const QByteArray& bad : {QByteArray("not json at all"),
+                                  QByteArray("qbjs\x01\x00\x00\x00xx", 10), QByteArray("[1,2]")}) {
         place("in/X1", bad);
         QTest::ignoreMessage(QtCriticalMsg, text("Failed to load Json doc"));
         QVERIFY(!m_order->loadOrder(QStringLiteral("X1"), VeskOrder::Received, false));
@@ -463,7 +479,8 @@ void TestOrderStore::transferToOther()
     QCOMPARE(m_order->xto, QStringLiteral("CD"));
     QCOMPARE(m_order->xfrom, QStringLiteral("AB"));
     QCOMPARE(Utils::settings->value(QStringLiteral("xfer")).toString(), QStringLiteral("Cy Dee"));
-    const QJsonObject saved = QJsonDocument::fromJson(TestSupport::readFile(orders("xfer/" + kID))).object();
+    const QJsonObject saved =
+        QJsonDocument::fromJson(TestSupport::readFile(orders("xfer/" + kID))).object();
     QCOMPARE(saved.value(QLatin1String("xto")).toString(), QStringLiteral("CD"));
     QCOMPARE(saved.value(QLatin1String("xfrom")).toString(), QStringLiteral("AB"));
 }

@@ -93,7 +93,7 @@ private slots:
         m_cloud->updateSettings();
         m_engine = std::make_unique<QQmlEngine>();
         m_order->createModels(*m_engine, qobject_cast<QGuiApplication*>(qApp));
-        for (QAbstractItemModel* m : std::initializer_list<QAbstractItemModel*> {
+        for (QAbstractItemModel* m : std::initializer_list<QAbstractItemModel*>{
                  m_order->orderItemsModel(), m_order->roomItemsModel(), m_order->roomsModel(),
                  m_order->orderItemsProxyModel()})
             m_testers.push_back(std::make_unique<QAbstractItemModelTester>(
@@ -119,11 +119,11 @@ private slots:
 
     void published()
     {
-        const QStringList names {"orderItemsModel", "orderItemsProxyModel", "roomItemsModel",
-                                 "roomsModel",      "roomNamesCBModel",     "controlsCBModel",
-                                 "fixtypeCBModel",  "measureTypeCBModel",   "productCBModel",
-                                 "supplierCBModel", "rangeCBModel",         "colourCBModel",
-                                 "bandCBModel"};
+        const QStringList names{"orderItemsModel", "orderItemsProxyModel", "roomItemsModel",
+                                "roomsModel",      "roomNamesCBModel",     "controlsCBModel",
+                                "fixtypeCBModel",  "measureTypeCBModel",   "productCBModel",
+                                "supplierCBModel", "rangeCBModel",         "colourCBModel",
+                                "bandCBModel"};
         for (const QString& n : names)
             QVERIFY2(m_engine->rootContext()->contextProperty(n).value<QObject*>(), qPrintable(n));
         QCOMPARE(m_order->orderItemsModel()->parent(), qApp);
@@ -136,7 +136,7 @@ private slots:
     {
         QCOMPARE(m_order->indexInRoom(), -1);
         QCOMPARE(m_order->addBlind(QStringLiteral("Kitchen")), 1);
-        QCOMPARE(rooms(), QStringList {"Kitchen"});
+        QCOMPARE(rooms(), QStringList{"Kitchen"});
         QCOMPARE(m_order->currentRoom(), QStringLiteral("Kitchen"));
         VeskOrderItem* item = m_order->currentOrderItem();
         QVERIFY(item);
@@ -161,10 +161,10 @@ private slots:
             Utils::settings->setValue(QStringLiteral("copynewitem_b"), true);
         m_order->addBlind(QStringLiteral("Kitchen"));
         VeskOrderItem* first = m_order->currentOrderItem();
-        const int last
-            = qobject_cast<ComboBoxModel*>(
-                  m_engine->rootContext()->contextProperty("rangeCBModel").value<QObject*>())
-                  ->count()
+        const int last =
+            qobject_cast<ComboBoxModel*>(
+                m_engine->rootContext()->contextProperty("rangeCBModel").value<QObject*>())
+                ->count()
             - 1;
         m_order->rangeSelected(last);
         first->set_dataMap({{"PanelConfig", "LR"}, {"TPost1", 300}});
@@ -195,8 +195,8 @@ private slots:
         // The Hall's first item is made current and processed; the new item is listed.
         QCOMPARE(m_order->addBlind(QStringLiteral("Hall")), 2);
         QCOMPARE(m_order->currentOrderItem(), hall);
-        QCOMPARE(rooms(), (QStringList {"Hall", "Lounge"}));
-        QCOMPARE(itemRooms(), (QStringList {"Hall", "Lounge", "Hall"}));
+        QCOMPARE(rooms(), (QStringList{"Hall", "Lounge"}));
+        QCOMPARE(itemRooms(), (QStringList{"Hall", "Lounge", "Hall"}));
     }
 
     void setRoomItemsModelKeepsCurrent()
@@ -234,15 +234,15 @@ private slots:
         QTest::addColumn<QList<int>>("widthsAfter");
         QTest::addColumn<bool>("logged");
         QTest::newRow("only item of Hall")
-            << QStringList {"Hall"} << "Hall" << 0 << QStringList {} << QList<int> {} << false;
-        QTest::newRow("index 5 only logs") << QStringList {"Hall", "Hall"} << "Hall" << 5
-                                           << QStringList {"Hall"} << QList<int> {1, 2} << true;
+            << QStringList{"Hall"} << "Hall" << 0 << QStringList{} << QList<int>{} << false;
+        QTest::newRow("index 5 only logs") << QStringList{"Hall", "Hall"} << "Hall" << 5
+                                           << QStringList{"Hall"} << QList<int>{1, 2} << true;
         QTest::newRow("room other than the current one")
-            << QStringList {"Hall", "Hall", "Lounge"} << "Hall" << 1
-            << QStringList {"Hall", "Lounge"} << QList<int> {1, 3} << false;
+            << QStringList{"Hall", "Hall", "Lounge"} << "Hall" << 1 << QStringList{"Hall", "Lounge"}
+            << QList<int>{1, 3} << false;
         QTest::newRow("last item of a room not current")
-            << QStringList {"Hall", "Lounge"} << "Hall" << 0 << QStringList {"Lounge"}
-            << QList<int> {2} << false;
+            << QStringList{"Hall", "Lounge"} << "Hall" << 0 << QStringList{"Lounge"}
+            << QList<int>{2} << false;
     }
     void removeBlind()
     {
@@ -254,8 +254,8 @@ private slots:
         QFETCH(bool, logged);
         addItems(adds);
         m_order->set_changed(false);
-        QPointer<VeskOrderItem> removed
-            = index < adds.size() ? m_order->orderItemsModel()->at(index) : nullptr;
+        QPointer<VeskOrderItem> removed =
+            index < adds.size() ? m_order->orderItemsModel()->at(index) : nullptr;
         MessageCapture capture;
         m_order->removeBlind(room, index);
         QCOMPARE(capture.contains(" removeBlind"), logged);
@@ -285,19 +285,19 @@ private slots:
         QTest::addColumn<QString>("currentAfter");
         QTest::addColumn<int>("roomItemsAfter");
         QTest::newRow("Hall to Landing in place")
-            << QStringList {"Hall", "Lounge", "Hall"} << "Hall"
-            << "Landing" << QStringList {"Landing", "Lounge"}
-            << QStringList {"Landing", "Lounge", "Landing"} << "Landing" << 2;
+            << QStringList{"Hall", "Lounge", "Hall"} << "Hall"
+            << "Landing" << QStringList{"Landing", "Lounge"}
+            << QStringList{"Landing", "Lounge", "Landing"} << "Landing" << 2;
         QTest::newRow("onto an existing room")
-            << QStringList {"Hall", "Lounge", "Hall", "Lounge"} << "Hall"
-            << "Lounge" << QStringList {"Lounge"}
-            << QStringList {"Lounge", "Lounge", "Lounge", "Lounge"} << "Lounge" << 4;
+            << QStringList{"Hall", "Lounge", "Hall", "Lounge"} << "Hall"
+            << "Lounge" << QStringList{"Lounge"}
+            << QStringList{"Lounge", "Lounge", "Lounge", "Lounge"} << "Lounge" << 4;
         QTest::newRow("empty name")
-            << QStringList {"Hall"} << "Hall"
-            << "" << QStringList {"Hall"} << QStringList {"Hall"} << "Hall" << 1;
+            << QStringList{"Hall"} << "Hall"
+            << "" << QStringList{"Hall"} << QStringList{"Hall"} << "Hall" << 1;
         QTest::newRow("unknown room")
-            << QStringList {"Hall"} << "Attic"
-            << "Loft" << QStringList {"Hall"} << QStringList {"Hall"} << "Hall" << 1;
+            << QStringList{"Hall"} << "Attic"
+            << "Loft" << QStringList{"Hall"} << QStringList{"Hall"} << "Hall" << 1;
     }
     void changeRoomName()
     {
@@ -344,10 +344,10 @@ private slots:
         addItems({"Hall", "Lounge", "Lounge"});
         m_order->setBlind(QStringLiteral("Lounge"), 1);
         VeskOrderItem* source = m_order->currentOrderItem();
-        const int last
-            = qobject_cast<ComboBoxModel*>(
-                  m_engine->rootContext()->contextProperty("rangeCBModel").value<QObject*>())
-                  ->count()
+        const int last =
+            qobject_cast<ComboBoxModel*>(
+                m_engine->rootContext()->contextProperty("rangeCBModel").value<QObject*>())
+                ->count()
             - 1;
         m_order->rangeSelected(last);
         source->set_bl_multiple(3);
@@ -380,13 +380,13 @@ private slots:
         const int widthRole = m_order->orderItemsModel()->roleForName("bl_width");
         for (int i = 0; i < proxy->rowCount(); ++i)
             sorted << proxy->index(i, 0).data(widthRole).toInt();
-        QCOMPARE(sorted, (QList<int> {4, 2, 5, 1, 3}));
+        QCOMPARE(sorted, (QList<int>{4, 2, 5, 1, 3}));
         // Another role: the widths themselves, integers.
         m_order->sortOrdersBy("bl_width");
         sorted.clear();
         for (int i = 0; i < proxy->rowCount(); ++i)
             sorted << proxy->index(i, 0).data(widthRole).toInt();
-        QCOMPARE(sorted, (QList<int> {1, 2, 3, 4, 5}));
+        QCOMPARE(sorted, (QList<int>{1, 2, 3, 4, 5}));
         m_order->sortOrdersBy("room");
     }
 

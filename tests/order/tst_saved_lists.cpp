@@ -44,8 +44,8 @@ void writeOrder(const QString& path, const QJsonObject& obj, int ageDays = 1)
 
 QJsonObject order(const QString& id, const QString& apmnt = QString())
 {
-    QJsonObject o {{"orderID", id},
-                   {"custAddr", QStringLiteral("Mr %1\n1 Street\nAB1 2CD").arg(id)}};
+    QJsonObject o{{"orderID", id},
+                  {"custAddr", QStringLiteral("Mr %1\n1 Street\nAB1 2CD").arg(id)}};
     if (!apmnt.isEmpty())
         o.insert("apmnt", apmnt);
     return o;
@@ -121,16 +121,16 @@ private slots:
 
     void contextNames()
     {
-        const QStringList names {"savedOrders",
-                                 "usersCBModel",
-                                 "receivedOrdersProxyModel",
-                                 "inProgressOrdersProxyModel",
-                                 "toPostOrdersModel",
-                                 "toPostOrdersProxyModel",
-                                 "postedOrdersModel",
-                                 "postedOrdersProxyModel",
-                                 "backupOrdersModel",
-                                 "backupOrdersProxyModel"};
+        const QStringList names{"savedOrders",
+                                "usersCBModel",
+                                "receivedOrdersProxyModel",
+                                "inProgressOrdersProxyModel",
+                                "toPostOrdersModel",
+                                "toPostOrdersProxyModel",
+                                "postedOrdersModel",
+                                "postedOrdersProxyModel",
+                                "backupOrdersModel",
+                                "backupOrdersProxyModel"};
         for (const QString& n : names)
             QVERIFY2(m_engine->rootContext()->contextProperty(n).value<QObject*>(), qPrintable(n));
         QVERIFY(!m_engine->rootContext()->contextProperty("receivedOrdersModel").isValid());
@@ -167,11 +167,11 @@ private slots:
             l.sort();
             return l;
         };
-        QCOMPARE(ids(m_lists->receivedProxy()), QStringList {"A1"});
-        QCOMPARE(ids(m_lists->inProgressProxy()), (QStringList {"R1", "R2"}));
-        QCOMPARE(ids(m_lists->toPostProxy()), (QStringList {"P1", "X1"}));
-        QCOMPARE(ids(m_lists->postedProxy()), QStringList {"S1"});
-        QCOMPARE(ids(m_lists->backupProxy()), QStringList {"R1-b"});
+        QCOMPARE(ids(m_lists->receivedProxy()), QStringList{"A1"});
+        QCOMPARE(ids(m_lists->inProgressProxy()), (QStringList{"R1", "R2"}));
+        QCOMPARE(ids(m_lists->toPostProxy()), (QStringList{"P1", "X1"}));
+        QCOMPARE(ids(m_lists->postedProxy()), QStringList{"S1"});
+        QCOMPARE(ids(m_lists->backupProxy()), QStringList{"R1-b"});
 
         auto* queued = m_lists->toPostModel();
         QCOMPARE(queued->count(), 2);
@@ -187,20 +187,20 @@ private slots:
 
     void rowFields()
     {
-        QJsonObject o {{"orderID", "F1"},
-                       {"manOrderID", "Smith kitchen"},
-                       {"custAddr", "Mrs Smith\n2 Road\nZZ1 1ZZ"},
-                       {"custPhone", "01234 567 890"},
-                       {"custEmail", "smith@example.com"},
-                       {"apmnt", "2024-03-12T14:30:00.000"},
-                       {"apType", "Fitting"},
-                       {"confirm", true},
-                       {"xfrom", "js"},
-                       {"xto", "kb"},
-                       {"supplierRcpt", "R-77"},
-                       {"props", QJsonObject {{"pif", true}}}};
+        QJsonObject o{{"orderID", "F1"},
+                      {"manOrderID", "Smith kitchen"},
+                      {"custAddr", "Mrs Smith\n2 Road\nZZ1 1ZZ"},
+                      {"custPhone", "01234 567 890"},
+                      {"custEmail", "smith@example.com"},
+                      {"apmnt", "2024-03-12T14:30:00.000"},
+                      {"apType", "Fitting"},
+                      {"confirm", true},
+                      {"xfrom", "js"},
+                      {"xto", "kb"},
+                      {"supplierRcpt", "R-77"},
+                      {"props", QJsonObject{{"pif", true}}}};
         writeOrder(ordersPath("F1"), o);
-        writeOrder(ordersPath("F2"), QJsonObject {{"orderID", "F2"}, {"apType", "survey"}}, 3);
+        writeOrder(ordersPath("F2"), QJsonObject{{"orderID", "F2"}, {"apType", "survey"}}, 3);
         m_lists->getInProgress();
         auto* model = m_lists->inProgressModel();
         QCOMPARE(model->count(), 2);
@@ -238,8 +238,8 @@ private slots:
     {
         QTest::addColumn<bool>("ascending");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("oldest first") << true << QStringList {"D0", "M9", "M14", "N"};
-        QTest::newRow("newest first") << false << QStringList {"N", "M9", "M14", "D0"};
+        QTest::newRow("oldest first") << true << QStringList{"D0", "M9", "M14", "N"};
+        QTest::newRow("newest first") << false << QStringList{"N", "M9", "M14", "D0"};
     }
     void sortWithinDay()
     {
@@ -264,24 +264,24 @@ private slots:
     {
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("phone typed without blanks") << "07700900123" << QStringList {"S2"};
-        QTest::newRow("customer block any case") << "mrs jONES" << QStringList {"S2"};
-        QTest::newRow("e-mail") << "jones@" << QStringList {"S2"};
-        QTest::newRow("order ID") << "^S1$" << QStringList {"S1"};
-        QTest::newRow("manual reference") << "loft" << QStringList {"S1"};
-        QTest::newRow("empty removes the search") << "" << QStringList {"S1", "S2"};
-        QTest::newRow("no match") << "nobody" << QStringList {};
+        QTest::newRow("phone typed without blanks") << "07700900123" << QStringList{"S2"};
+        QTest::newRow("customer block any case") << "mrs jONES" << QStringList{"S2"};
+        QTest::newRow("e-mail") << "jones@" << QStringList{"S2"};
+        QTest::newRow("order ID") << "^S1$" << QStringList{"S1"};
+        QTest::newRow("manual reference") << "loft" << QStringList{"S1"};
+        QTest::newRow("empty removes the search") << "" << QStringList{"S1", "S2"};
+        QTest::newRow("no match") << "nobody" << QStringList{};
     }
     void search()
     {
         QFETCH(QString, pattern);
         QFETCH(QStringList, expected);
-        writeOrder(ordersPath("S1"), QJsonObject {{"orderID", "S1"}, {"manOrderID", "Loft"}}, 2);
+        writeOrder(ordersPath("S1"), QJsonObject{{"orderID", "S1"}, {"manOrderID", "Loft"}}, 2);
         writeOrder(ordersPath("S2"),
-                   QJsonObject {{"orderID", "S2"},
-                                {"custAddr", "Mrs Jones\nHigh St"},
-                                {"custPhone", "07700 900 123"},
-                                {"custEmail", "jones@example.com"}},
+                   QJsonObject{{"orderID", "S2"},
+                               {"custAddr", "Mrs Jones\nHigh St"},
+                               {"custPhone", "07700 900 123"},
+                               {"custEmail", "jones@example.com"}},
                    1);
         m_lists->getInProgress();
         m_lists->search(pattern);
@@ -313,22 +313,22 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("all") << 0 << "" << QStringList {"T1", "T2", "U1", "U2"};
-        QTest::newRow("supplier") << 1 << "" << QStringList {"U1", "U2"};
-        QTest::newRow("other user") << 2 << "" << QStringList {"T1", "T2"};
-        QTest::newRow("other user and search") << 2 << "green" << QStringList {"T2"};
+        QTest::newRow("all") << 0 << "" << QStringList{"T1", "T2", "U1", "U2"};
+        QTest::newRow("supplier") << 1 << "" << QStringList{"U1", "U2"};
+        QTest::newRow("other user") << 2 << "" << QStringList{"T1", "T2"};
+        QTest::newRow("other user and search") << 2 << "green" << QStringList{"T2"};
     }
     void sentFilter()
     {
         QFETCH(int, type);
         QFETCH(QString, pattern);
         QFETCH(QStringList, expected);
-        writeOrder(ordersPath("posted/T1"), QJsonObject {{"xto", "kb"}, {"custAddr", "Red"}}, 4);
-        writeOrder(ordersPath("posted/T2"), QJsonObject {{"xto", "kb"}, {"custAddr", "Green"}}, 3);
+        writeOrder(ordersPath("posted/T1"), QJsonObject{{"xto", "kb"}, {"custAddr", "Red"}}, 4);
+        writeOrder(ordersPath("posted/T2"), QJsonObject{{"xto", "kb"}, {"custAddr", "Green"}}, 3);
         writeOrder(ordersPath("posted/U1"),
-                   QJsonObject {{"supplierRcpt", "1"}, {"custAddr", "Blue"}}, 2);
+                   QJsonObject{{"supplierRcpt", "1"}, {"custAddr", "Blue"}}, 2);
         writeOrder(ordersPath("posted/U2"),
-                   QJsonObject {{"supplierRcpt", "2"}, {"custAddr", "Green"}}, 1);
+                   QJsonObject{{"supplierRcpt", "2"}, {"custAddr", "Green"}}, 1);
         m_lists->getPosted();
         m_lists->search(pattern);
         m_lists->postedFilter(type);
@@ -339,9 +339,9 @@ private slots:
     {
         QTest::addColumn<QStringList>("staff");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("no staff") << QStringList {} << QStringList {};
-        QTest::newRow("two staff") << QStringList {"ab:Ann Bell:1234:1", "cd:Carl Dunn:5678:2"}
-                                   << QStringList {"", "Ann Bell", "Carl Dunn"};
+        QTest::newRow("no staff") << QStringList{} << QStringList{};
+        QTest::newRow("two staff") << QStringList{"ab:Ann Bell:1234:1", "cd:Carl Dunn:5678:2"}
+                                   << QStringList{"", "Ann Bell", "Carl Dunn"};
     }
     void users()
     {
@@ -414,7 +414,7 @@ private slots:
     {
         QFETCH(int, minutes);
         QFETCH(QString, duration);
-        QJsonObject o {{"orderID", "I1"}, {"apmnt", "2024-03-12T09:05:00"}, {"apType", "Survey"}};
+        QJsonObject o{{"orderID", "I1"}, {"apmnt", "2024-03-12T09:05:00"}, {"apType", "Survey"}};
         if (minutes)
             o.insert("apmins", minutes);
         writeOrder(ordersPath("I1"), o);
@@ -434,35 +434,35 @@ private slots:
         const QString font = "<font color=\"#404142\" size=\"3\">";
         QTest::newRow("escaped customer and notes")
             << "E1" << 2
-            << QJsonObject {{"custAddr", "<b>x\n<img src=x>"},
-                            {"custPhone", "0 1"},
-                            {"custEmail", "a&b@c"},
-                            {"orderNotes", "one\ntwo"}}
+            << QJsonObject{{"custAddr", "<b>x\n<img src=x>"},
+                           {"custPhone", "0 1"},
+                           {"custEmail", "a&b@c"},
+                           {"orderNotes", "one\ntwo"}}
             << "<h6>E1</h6>" + font
                 + "<h5><u>Customer</u></h5>&lt;b&gt;x<br>&lt;img src=x&gt;<br>0 1<br>a&amp;b@c"
                   "<h5><u>Notes</u></h5>one<br>two</font>";
         QTest::newRow("confirmed, from a user")
-            << "E2" << 1 << QJsonObject {{"confirm", true}, {"xfrom", "zz"}}
+            << "E2" << 1 << QJsonObject{{"confirm", true}, {"xfrom", "zz"}}
             << "<h6>E2 <font color=\"blue\" >Confirmed Order</font></h6>" + font
                 + "From: Zed &lt;Z&gt;<h5><u>Customer</u></h5></font>";
         QTest::newRow("passed on: transfer heading before confirmed, receiver's name")
-            << "E6" << 5 << QJsonObject {{"confirm", true}, {"xfrom", "zz"}, {"xto", "yy"}}
+            << "E6" << 5 << QJsonObject{{"confirm", true}, {"xfrom", "zz"}, {"xto", "yy"}}
             << "<h6> <font color=\"black\" > Order</font></h6>" + font
                 + "<br>To: Yan<h5><u>Customer</u></h5></font>";
         QTest::newRow("receipt") << "E3" << 4
-                                 << QJsonObject {{"supplierRcpt", "R9"},
-                                                 {"manOrderID", "<i>"},
-                                                 {"xto", "qq"}}
+                                 << QJsonObject{{"supplierRcpt", "R9"},
+                                                {"manOrderID", "<i>"},
+                                                {"xto", "qq"}}
                                  << "<h6>&lt;i&gt; <font color=\"teal\" >R9 Order</font></h6>"
                 + font + "<br>To: qq<h5><u>Customer</u></h5></font>";
-        QTest::newRow("transfer") << "E4" << 5 << QJsonObject {{"manOrderID", "M"}, {"xto", "yy"}}
+        QTest::newRow("transfer") << "E4" << 5 << QJsonObject{{"manOrderID", "M"}, {"xto", "yy"}}
                                   << "<h6>M <font color=\"black\" > Order</font></h6>" + font
                 + "<br>To: Yan<h5><u>Customer</u></h5></font>";
         QTest::newRow("UUID drops the heading")
-            << "in-0f8fad5b-d9cb-469f-a165-70867728950e" << 1 << QJsonObject {}
+            << "in-0f8fad5b-d9cb-469f-a165-70867728950e" << 1 << QJsonObject{}
             << "<h5><u>Customer</u></h5></font>";
         QTest::newRow("apmins without appointment ignored")
-            << "E5" << 0 << QJsonObject {{"apmins", 90}}
+            << "E5" << 0 << QJsonObject{{"apmins", 90}}
             << "<h6>E5</h6>" + font + "<h5><u>Customer</u></h5></font>";
     }
     void infoText()
@@ -471,8 +471,8 @@ private slots:
         QFETCH(int, state);
         QFETCH(QJsonObject, json);
         QFETCH(QString, expected);
-        Utils::settings->setValue("uidList", QStringList {"zz", "yy"});
-        Utils::settings->setValue("users", QStringList {"Zed <Z>", "Yan"});
+        Utils::settings->setValue("uidList", QStringList{"zz", "yy"});
+        Utils::settings->setValue("users", QStringList{"Zed <Z>", "Yan"});
         writeOrder(Utils::ordersFolder + Utils::orderState2Folder.at(state) + id, json);
         QCOMPARE(m_lists->infoText(id, state), expected);
     }

@@ -106,26 +106,25 @@ void TestReviewLines::sizeLine_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<double>("itemMargin");
 
-    const QVariantMap retail {
+    const QVariantMap retail{
         {"rrp", 100}, {"allChange", 10}, {"bandChange", 0}, {"custDiscPcnt", 5}};
-    const QVariantMap trade {{"trade", true},     {"tradePrice", 100}, {"tradeDisc", 20},
-                             {"markup", 50},      {"applyVat", true},  {"vatRate", 20},
-                             {"custDiscPcnt", 10}};
+    const QVariantMap trade{{"trade", true},     {"tradePrice", 100}, {"tradeDisc", 20},
+                            {"markup", 50},      {"applyVat", true},  {"vatRate", 20},
+                            {"custDiscPcnt", 10}};
     QTest::newRow("empty map") << QVariantMap() << 1 << "Width: 1200mm Height: 1500mm||||" << 0.0;
     QTest::newRow("retail") << retail << 2 << "Width: 1200mm Height: 1500mm|220.00|5.00||209.00"
                             << 0.0;
     QTest::newRow("trade") << trade << 3 << "Width: 1200mm Height: 1500mm|432.00|10.00|84.00|388.80"
                            << 28.0;
     QTest::newRow("trade without vat")
-        << QVariantMap {{"trade", true}, {"tradePrice", 100}, {"markup", 100}, {"vatRate", 20}} << 1
+        << QVariantMap{{"trade", true}, {"tradePrice", 100}, {"markup", 100}, {"vatRate", 20}} << 1
         << "Width: 1200mm Height: 1500mm|200.00||100.00|200.00" << 100.0;
     QTest::newRow("multiple 0 counts as 1")
-        << QVariantMap {{"rrp", 100}} << 0 << "Width: 1200mm Height: 1500mm|100.00|||100.00" << 0.0;
+        << QVariantMap{{"rrp", 100}} << 0 << "Width: 1200mm Height: 1500mm|100.00|||100.00" << 0.0;
     QTest::newRow("multiple -1 counts as 1")
-        << QVariantMap {{"rrp", 100}} << -1 << "Width: 1200mm Height: 1500mm|100.00|||100.00"
-        << 0.0;
+        << QVariantMap{{"rrp", 100}} << -1 << "Width: 1200mm Height: 1500mm|100.00|||100.00" << 0.0;
     QTest::newRow("text numbers, nan ignored")
-        << QVariantMap {{"rrp", "100"}, {"allChange", "nan"}, {"custDiscPcnt", "inf"}} << 1
+        << QVariantMap{{"rrp", "100"}, {"allChange", "nan"}, {"custDiscPcnt", "inf"}} << 1
         << "Width: 1200mm Height: 1500mm|100.00|||100.00" << 0.0;
 }
 
@@ -152,31 +151,31 @@ void TestReviewLines::optionLine_data()
     QTest::addColumn<QString>("line"); // empty: the group gets no line
     QTest::addColumn<double>("margin");
 
-    const QVariantMap trade {{"trade", true}, {"tradePrice", 10}, {"markup", 100}};
-    QTest::newRow("name and description") << GroupRow {"Louvre Size", "63mm", false, 1, "", {}}
-                                          << 1 << "Louvre Size : 63mm||||" << 0.0;
-    QTest::newRow("multi") << GroupRow {"Louvre Size", "63mm", true, 2, "", {{"rrp", 5}}} << 3
+    const QVariantMap trade{{"trade", true}, {"tradePrice", 10}, {"markup", 100}};
+    QTest::newRow("name and description") << GroupRow{"Louvre Size", "63mm", false, 1, "", {}} << 1
+                                          << "Louvre Size : 63mm||||" << 0.0;
+    QTest::newRow("multi") << GroupRow{"Louvre Size", "63mm", true, 2, "", {{"rrp", 5}}} << 3
                            << "Louvre Size : 63mm : x 2|30.00|||30.00" << 0.0;
-    QTest::newRow("description equals name") << GroupRow {"TPosts", "TPosts", true, 1, "12.50", {}}
+    QTest::newRow("description equals name") << GroupRow{"TPosts", "TPosts", true, 1, "12.50", {}}
                                              << 1 << "TPosts : x 1|12.50|||12.50" << 0.0;
     QTest::newRow("true shows as Yes")
-        << GroupRow {"Flatpack", "true", false, 1, "", {}} << 1 << "Flatpack : Yes||||" << 0.0;
-    QTest::newRow("price text fallback") << GroupRow {"TPosts", "TPosts", false, 1, "12.50", {}}
-                                         << 2 << "TPosts|25.00|||25.00" << 0.0;
+        << GroupRow{"Flatpack", "true", false, 1, "", {}} << 1 << "Flatpack : Yes||||" << 0.0;
+    QTest::newRow("price text fallback") << GroupRow{"TPosts", "TPosts", false, 1, "12.50", {}} << 2
+                                         << "TPosts|25.00|||25.00" << 0.0;
     QTest::newRow("no fallback for a tiny price")
-        << GroupRow {"TPosts", "TPosts", false, 1, "0.001", {}} << 1 << "TPosts||||" << 0.0;
+        << GroupRow{"TPosts", "TPosts", false, 1, "0.001", {}} << 1 << "TPosts||||" << 0.0;
     QTest::newRow("trade margin times n")
-        << GroupRow {"Build Out", "Custom", true, 2, "", trade} << 2
+        << GroupRow{"Build Out", "Custom", true, 2, "", trade} << 2
         << "Build Out : Custom : x 2|80.00||40.00|80.00" << 10.0;
     QTest::newRow("empty description")
-        << GroupRow {"Catch", "", false, 1, "5.00", {}} << 1 << "" << 0.0;
+        << GroupRow{"Catch", "", false, 1, "5.00", {}} << 1 << "" << 0.0;
     QTest::newRow("screen-only group")
-        << GroupRow {"Frame Style Cafe-", "Classic", false, 1, "5.00", {}} << 1 << "" << 0.0;
+        << GroupRow{"Frame Style Cafe-", "Classic", false, 1, "5.00", {}} << 1 << "" << 0.0;
     QTest::newRow("bar in description")
-        << GroupRow {"Control Side", "Left|Right", false, 1, "", {{"rrp", 10}}} << 1
+        << GroupRow{"Control Side", "Left|Right", false, 1, "", {{"rrp", 10}}} << 1
         << "Control Side : Left/Right|10.00|||10.00" << 0.0;
     QTest::newRow("markup in name and description")
-        << GroupRow {"<b>Odd</b>", "a & b", false, 1, "", {}} << 1
+        << GroupRow{"<b>Odd</b>", "a & b", false, 1, "", {}} << 1
         << "&lt;b&gt;Odd&lt;/b&gt; : a &amp; b||||" << 0.0;
 }
 
@@ -212,53 +211,53 @@ void TestReviewLines::wholeItem_data()
     QTest::addColumn<QVariantMap>("data");
     QTest::addColumn<QStringList>("lines");
 
-    const QVariantMap handleData {{"Handle_Rebate_Position", "Centre"}, {"handle_note", "x"}};
+    const QVariantMap handleData{{"Handle_Rebate_Position", "Centre"}, {"handle_note", "x"}};
     QTest::newRow("second line, no handle")
         << "Snugra Shutter"
         << ""
         << "No" << handleData
-        << QStringList {"<b>Snugra Shutter</b>", "Width: 800mm Height: 1000mm||||",
-                        "Colour : White||||", "handle note: x|||"};
+        << QStringList{"<b>Snugra Shutter</b>", "Width: 800mm Height: 1000mm||||",
+                       "Colour : White||||", "handle note: x|||"};
     QTest::newRow("second line, no handle in lower case")
         << "Snugra Shutter"
         << ""
         << "no handle" << handleData
-        << QStringList {"<b>Snugra Shutter</b>", "Width: 800mm Height: 1000mm||||",
-                        "Colour : White||||", "handle note: x|||"};
+        << QStringList{"<b>Snugra Shutter</b>", "Width: 800mm Height: 1000mm||||",
+                       "Colour : White||||", "handle note: x|||"};
     QTest::newRow("second line, window handle")
         << "Snugra Shutter"
         << ""
         << "Window" << handleData
-        << QStringList {"<b>Snugra Shutter</b>",     "Width: 800mm Height: 1000mm||||",
-                        "Colour : White||||",        "Handle Type : Window||||",
-                        "handle Colour : Black||||", "Handle Rebate Position: Centre|||",
-                        "handle note: x|||"};
+        << QStringList{"<b>Snugra Shutter</b>",     "Width: 800mm Height: 1000mm||||",
+                       "Colour : White||||",        "Handle Type : Window||||",
+                       "handle Colour : Black||||", "Handle Rebate Position: Centre|||",
+                       "handle note: x|||"};
     QTest::newRow("main line: handles kept, pre-assembled")
         << "Varlo Shutters"
         << "Chain Left"
-        << "No" << QVariantMap {{"Flatpack_b", "true"}}
-        << QStringList {"<b>Varlo Shutter</b>", "Width: 800mm Height: 1000mm||||",
-                        "Control: Chain Left",  "Colour : White||||",
-                        "Handle Type : No||||", "handle Colour : Black||||",
-                        "Flatpack b: true|||",  "Pre-assembled: true|||"};
+        << "No" << QVariantMap{{"Flatpack_b", "true"}}
+        << QStringList{"<b>Varlo Shutter</b>", "Width: 800mm Height: 1000mm||||",
+                       "Control: Chain Left",  "Colour : White||||",
+                       "Handle Type : No||||", "handle Colour : Black||||",
+                       "Flatpack b: true|||",  "Pre-assembled: true|||"};
     QTest::newRow("main line with Flatpack")
         << "Varlo Shutters"
         << "Please Select In Capture"
-        << "" << QVariantMap {{"Flatpack", "true"}}
-        << QStringList {"<b>Varlo Shutter</b>", "Width: 800mm Height: 1000mm||||",
-                        "Colour : White||||", "handle Colour : Black||||", "Flatpack: true|||"};
+        << "" << QVariantMap{{"Flatpack", "true"}}
+        << QStringList{"<b>Varlo Shutter</b>", "Width: 800mm Height: 1000mm||||",
+                       "Colour : White||||", "handle Colour : Black||||", "Flatpack: true|||"};
     QTest::newRow("escaped data and controls")
         << "Varlo Shutters"
         << "<i>Wand</i>|2"
-        << "" << QVariantMap {{"Flatpack", 0}, {"Note", "<i>x</i>"}, {"A|B", "1|2"}}
-        << QStringList {"<b>Varlo Shutter</b>",
-                        "Width: 800mm Height: 1000mm||||",
-                        "Control: &lt;i&gt;Wand&lt;/i&gt;/2",
-                        "Colour : White||||",
-                        "handle Colour : Black||||",
-                        "A/B: 1/2|||",
-                        "Flatpack: 0|||",
-                        "Note: &lt;i&gt;x&lt;/i&gt;|||"};
+        << "" << QVariantMap{{"Flatpack", 0}, {"Note", "<i>x</i>"}, {"A|B", "1|2"}}
+        << QStringList{"<b>Varlo Shutter</b>",
+                       "Width: 800mm Height: 1000mm||||",
+                       "Control: &lt;i&gt;Wand&lt;/i&gt;/2",
+                       "Colour : White||||",
+                       "handle Colour : Black||||",
+                       "A/B: 1/2|||",
+                       "Flatpack: 0|||",
+                       "Note: &lt;i&gt;x&lt;/i&gt;|||"};
 }
 
 void TestReviewLines::wholeItem()
@@ -300,7 +299,7 @@ void TestReviewLines::badRows()
 void TestReviewLines::optionsMargin()
 {
     VeskOrderItem* item = addItem(QStringLiteral("Varlo Shutters"), 800, 1000, 2);
-    const QVariantMap trade {{"trade", true}, {"tradePrice", 10}, {"markup", 50}};
+    const QVariantMap trade{{"trade", true}, {"tradePrice", 10}, {"markup", 50}};
     addGroup(item, {"TPosts", "TPosts", true, 3, "", trade}); // margin 5 × 6
     addGroup(item, {"Catch", "Magnetic", false, 1, "", trade}); // margin 5 × 2
     addGroup(item, {"Astragal", "", false, 1, "", trade}); // no line, no margin

@@ -106,7 +106,7 @@ VeskOrderItem* App::item(int row) const
 }
 
 VeskOrderItem* App::fixtureItem(const QString& product, const QString& supplier,
-                               const QString& range, const QString& colour, int width, int drop)
+                                const QString& range, const QString& colour, int width, int drop)
 {
     copyOrder(QStringLiteral("240305-1FX-1"));
     if (!load(QStringLiteral("240305-1FX-1")))

@@ -14,7 +14,8 @@ class VeskOrder;
 class VeskOrderItem;
 
 // Reaches the order's private pricing steps, so pure routines can be driven on their own.
-struct PricingTestAccess {
+struct PricingTestAccess
+{
     static void calcPanelWidths(VeskOrder& order, const QString& config);
     static void processRangeProperties(VeskOrder& order);
     static void calcBindCost(VeskOrder& order);

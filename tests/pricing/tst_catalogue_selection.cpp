@@ -60,7 +60,8 @@ void TestCatalogueSelection::initTestCase()
     TestSupport::writeFile(data + "/outside/Ranges/Quillane.csv",
                            "Range,Colour,Band\nDecoy,Red,Z\nDecoy,Green,Z\n");
     TestSupport::writeFile(data + "/outside/Prices/Z.csv", "Drop/Width,600\n1000,1\n");
-    TestSupport::writeFile(data + "/outside/Extras/_info.csv", "Group,Multiple,Required\nColour,No,Yes\n");
+    TestSupport::writeFile(data + "/outside/Extras/_info.csv",
+                           "Group,Multiple,Required\nColour,No,Yes\n");
     TestSupport::writeFile(data + "/outside/Extras/Colour.csv", "Extra,Code\nDecoy Colour,DC\n");
     TestSupport::writeFile(Utils::productFolder + "/x.csv", "Extra,Code\nDecoy,DC\n");
     TestSupport::writeFile(
@@ -94,8 +95,7 @@ void TestCatalogueSelection::productCascade()
     order.productSelected(0);
 
     QCOMPARE(m_app->list("supplierCBModel"), QStringList({"", "Quillane", "Quillane Outlet"}));
-    QCOMPARE(m_app->list("rangeCBModel"),
-             QStringList({"", "Hardwood", "Vinyl", "Unfinished", ""}));
+    QCOMPARE(m_app->list("rangeCBModel"), QStringList({"", "Hardwood", "Vinyl", "Unfinished", ""}));
     QCOMPARE(m_app->list("colourCBModel"), QStringList({"", "Painted", "Stained"}));
     QCOMPARE(m_app->list("bandCBModel"), QStringList({" ", "A", "B", "C"}));
     QCOMPARE(m_app->list("measureTypeCBModel"),
@@ -159,10 +159,10 @@ void TestCatalogueSelection::switchingItems_data()
     QTest::newRow("table without colour column")
         << "240305-1FX-3" << 1 << varloSuppliers << QStringList({"", "Economy Vinyl"})
         << QStringList({"", "White"}) << varloBands << true;
-    QTest::newRow("roller blind")
-        << "240305-1FX-3" << 2 << QStringList({"", "Quillane"})
-        << QStringList({"", "Plain", "Linen", "Stripe", "Blackout"})
-        << QStringList({"", "Grey", "White"}) << QStringList({" ", "C"}) << true;
+    QTest::newRow("roller blind") << "240305-1FX-3" << 2 << QStringList({"", "Quillane"})
+                                  << QStringList({"", "Plain", "Linen", "Stripe", "Blackout"})
+                                  << QStringList({"", "Grey", "White"}) << QStringList({" ", "C"})
+                                  << true;
     QTest::newRow("hostile product")
         << "240305-1FX-9" << 0 << QStringList({""}) << QStringList({"", "Decoy"})
         << QStringList({"", "Red"}) << QStringList({" "}) << false;
@@ -283,10 +283,9 @@ void TestCatalogueSelection::colourPastEndLogs()
     VeskOrderItem* item = m_app->item(0);
     m_app->switchTo(item);
     const int count = m_app->model("colourCBModel")->count();
-    QTest::ignoreMessage(QtCriticalMsg,
-                         qPrintable(QString("m_colourCBModel.count() < index %1 %2")
-                                        .arg(count)
-                                        .arg(count)));
+    QTest::ignoreMessage(
+        QtCriticalMsg,
+        qPrintable(QString("m_colourCBModel.count() < index %1 %2").arg(count).arg(count)));
     order.colourSelected(count);
     QCOMPARE(item->bl_color(), QString("Painted"));
     QVERIFY(!order.changed());

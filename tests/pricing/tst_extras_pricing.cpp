@@ -108,7 +108,7 @@ void TestExtrasPricing::optionPrices_data()
     QTest::addColumn<double>("extras");
 
     const QVariantMap none;
-    const QVariantMap sides {{"CustomBuildout", "L:25mm R:25mm T:  B: "}};
+    const QVariantMap sides{{"CustomBuildout", "L:25mm R:25mm T:  B: "}};
     QTest::newRow("height") << "Painted"
                             << "" << none << ""
                             << "Astragal"
@@ -146,7 +146,7 @@ void TestExtrasPricing::optionPrices_data()
                                                         << "16.00" << 16.0 + 120;
     QTest::newRow("rear covers, a side named twice")
         << "Painted"
-        << "Custom" << QVariantMap {{"CustomBuildout", "L:1mm L:2mm L:3mm T:4mm"}} << ""
+        << "Custom" << QVariantMap{{"CustomBuildout", "L:1mm L:2mm L:3mm T:4mm"}} << ""
         << "RearCovers"
         << "RearCovers"
         << "8.00" << 8.0 + 60 * 4;
@@ -199,8 +199,8 @@ void TestExtrasPricing::optionPrices()
     QFETCH(QString, price);
     QFETCH(double, extras);
 
-    const QString catches
-        = PricingTest::productDir("Varlo Shutters") + "/Extras/Prices/catches.csv";
+    const QString catches =
+        PricingTest::productDir("Varlo Shutters") + "/Extras/Prices/catches.csv";
     if (!inlineTable.isEmpty())
         QVERIFY(TestSupport::writeFile(catches, inlineTable.toUtf8()));
     VeskOrderItem* it = item("Varlo Shutters", "Hardwood", colour, 800, 1500);
@@ -256,7 +256,7 @@ void TestExtrasPricing::twoPartOption()
     m_app->order().optionSelected("Frame Style", "Zidi Multi L", -1);
     const OptionGroup* og = it->getOptionGroup("Frame Style");
     QCOMPARE(og->price(), QString("56.80"));
-    QCOMPARE(og->optsCalcMap(), (QVariantMap {{"trade", false}}));
+    QCOMPARE(og->optsCalcMap(), (QVariantMap{{"trade", false}}));
     QCOMPARE(m_app->order().blindpriceex(), QString("309.80"));
 }
 

@@ -108,8 +108,8 @@ VeskOrderItem* TestItemValidation::configure(const QString& product, const QStri
 VeskOrderItem* TestItemValidation::shutter(int width, int drop, const QVariantMap& data,
                                            const Choices& choices)
 {
-    Choices all {"Colour=Pure White", "Frame Style=Classic", "Louvre Size=76mm",
-                 "Shutter Style=Full Height", "TPosts=TPosts"};
+    Choices all{"Colour=Pure White", "Frame Style=Classic", "Louvre Size=76mm",
+                "Shutter Style=Full Height", "TPosts=TPosts"};
     all += choices;
     return configure("Varlo Shutters", "Hardwood", "Painted", width, drop, data, all);
 }
@@ -117,7 +117,7 @@ VeskOrderItem* TestItemValidation::shutter(int width, int drop, const QVariantMa
 VeskOrderItem* TestItemValidation::snugra(const QString& handleType, const QVariantMap& data,
                                           const Choices& choices)
 {
-    Choices all {"Colour=White", "Panel Configuration=Single", "Handle Type=" + handleType};
+    Choices all{"Colour=White", "Panel Configuration=Single", "Handle Type=" + handleType};
     all += choices;
     return configure("Snugra Shutter", "Glass Door", "White", 500, 1000, data, all);
 }
@@ -132,141 +132,139 @@ void TestItemValidation::mainLine_data()
     QTest::addColumn<QString>("panels"); // "keep": the earlier description stays
 
     const QString tooNarrow = "Panel 1 is 149mm wide. Minimum panel width is 150mm";
-    QTest::newRow("clean") << 1200 << 1500 << QVariantMap {{"PanelConfig", "LTR"}, {"TPost1", 600}}
+    QTest::newRow("clean") << 1200 << 1500 << QVariantMap{{"PanelConfig", "LTR"}, {"TPost1", 600}}
                            << Choices() << QStringList()
                            << "1. L 543mm <br>2. R 543mm " + kPanelsTail;
     QTest::newRow("earlier warning keeps the panels")
-        << 1200 << 1500 << QVariantMap {{"PanelConfig", "LTR"}, {"TPost1", 600}}
-        << Choices {"Louvre Size="} << QStringList {"Louvre Size: You must make a selection"}
+        << 1200 << 1500 << QVariantMap{{"PanelConfig", "LTR"}, {"TPost1", 600}}
+        << Choices{"Louvre Size="} << QStringList{"Louvre Size: You must make a selection"}
         << "keep";
-    QTest::newRow("149mm panel") << 243 << 1500 << QVariantMap {{"PanelConfig", "L"}} << Choices()
-                                 << QStringList {tooNarrow}
+    QTest::newRow("149mm panel") << 243 << 1500 << QVariantMap{{"PanelConfig", "L"}} << Choices()
+                                 << QStringList{tooNarrow}
                                  << "1. L 149mm  <font color='red'> Too narrow</font>"
             + kPanelsTail;
-    QTest::newRow("150mm panel") << 244 << 1500 << QVariantMap {{"PanelConfig", "L"}} << Choices()
+    QTest::newRow("150mm panel") << 244 << 1500 << QVariantMap{{"PanelConfig", "L"}} << Choices()
                                  << QStringList() << "1. L 150mm " + kPanelsTail;
     QTest::newRow("bi-fold 801 with 63mm")
-        << 1697 << 1500 << QVariantMap {{"PanelConfig", "LL"}} << Choices {"Louvre Size=63mm"}
-        << QStringList {"Panel 1: Bi Fold Panels with 63mm Louvres cannot exceed 800mm.",
-                        "Panel 2: Bi Fold Panels with 63mm Louvres cannot exceed 800mm."}
+        << 1697 << 1500 << QVariantMap{{"PanelConfig", "LL"}} << Choices{"Louvre Size=63mm"}
+        << QStringList{"Panel 1: Bi Fold Panels with 63mm Louvres cannot exceed 800mm.",
+                       "Panel 2: Bi Fold Panels with 63mm Louvres cannot exceed 800mm."}
         << "1. L 801mm  <font color='red'> Too wide</font><br>"
            "2. L 801mm  <font color='red'> Too wide</font>"
             + kPanelsTail;
     QTest::newRow("bi-fold 800 with 63mm")
-        << 1695 << 1500 << QVariantMap {{"PanelConfig", "LL"}} << Choices {"Louvre Size=63mm"}
+        << 1695 << 1500 << QVariantMap{{"PanelConfig", "LL"}} << Choices{"Louvre Size=63mm"}
         << QStringList() << "1. L 800mm <br>2. L 800mm " + kPanelsTail;
     QTest::newRow("too short for the rails")
-        << 1500 << 299 << QVariantMap {{"PanelConfig", "LLR"}} << Choices {"Rail Size=100mm"}
-        << QStringList {"Panel 1: Minimum height for 76mm Louvre size with 100mm Rails is 300mm",
-                        "Panel 2: Minimum height for 76mm Louvre size with 100mm Rails is 300mm",
-                        "Panel 3: Minimum height for 76mm Louvre size with 100mm Rails is 300mm",
-                        "Height is less than the minimum of 300mm."}
+        << 1500 << 299 << QVariantMap{{"PanelConfig", "LLR"}} << Choices{"Rail Size=100mm"}
+        << QStringList{"Panel 1: Minimum height for 76mm Louvre size with 100mm Rails is 300mm",
+                       "Panel 2: Minimum height for 76mm Louvre size with 100mm Rails is 300mm",
+                       "Panel 3: Minimum height for 76mm Louvre size with 100mm Rails is 300mm",
+                       "Height is less than the minimum of 300mm."}
         << "1. L 467mm <br>2. L 467mm <br>3. R 467mm " + kPanelsTail;
     QTest::newRow("no configuration") << 1200 << 1500 << QVariantMap() << Choices()
-                                      << QStringList {"No Panel Configuration"} << "keep";
+                                      << QStringList{"No Panel Configuration"} << "keep";
     QTest::newRow("lower-case configuration")
-        << 1800 << 1500 << QVariantMap {{"PanelConfig", "lttr"}, {"TPost1", 600}, {"TPost2", 1200}}
+        << 1800 << 1500 << QVariantMap{{"PanelConfig", "lttr"}, {"TPost1", 600}, {"TPost2", 1200}}
         << Choices() << QStringList() << "1. L 543mm <br>2. R 543mm " + kPanelsTail;
     QTest::newRow("post without measurement")
-        << 1800 << 1500 << QVariantMap {{"PanelConfig", "LRTLR"}} << Choices()
-        << QStringList {"No measurement for TPost1"} << "keep";
+        << 1800 << 1500 << QVariantMap{{"PanelConfig", "LRTLR"}} << Choices()
+        << QStringList{"No measurement for TPost1"} << "keep";
     QTest::newRow("six posts") << 1800 << 1500
-                               << QVariantMap {{"PanelConfig", "LTLTLTLTLTLTL"}, {"TPost6", 5}}
+                               << QVariantMap{{"PanelConfig", "LTLTLTLTLTLTL"}, {"TPost6", 5}}
                                << Choices()
-                               << QStringList {"You can only have a maximum of 5 T Posts",
-                                               "No measurement for TPost1",
-                                               "No measurement for TPost2",
-                                               "No measurement for TPost3",
-                                               "No measurement for TPost4",
-                                               "No measurement for TPost5"}
+                               << QStringList{"You can only have a maximum of 5 T Posts",
+                                              "No measurement for TPost1",
+                                              "No measurement for TPost2",
+                                              "No measurement for TPost3",
+                                              "No measurement for TPost4",
+                                              "No measurement for TPost5"}
                                << "keep";
     QTest::newRow("six custom panels")
         << 1800 << 1500
-        << QVariantMap {{"PanelConfig", "LCLCLCLCLCLCL"},
-                        {"CPanel1", 1},
-                        {"CPanel2", 2},
-                        {"CPanel3", 3},
-                        {"CPanel4", "x"},
-                        {"CPanel5", 5}}
+        << QVariantMap{{"PanelConfig", "LCLCLCLCLCLCL"},
+                       {"CPanel1", 1},
+                       {"CPanel2", 2},
+                       {"CPanel3", 3},
+                       {"CPanel4", "x"},
+                       {"CPanel5", 5}}
         << Choices()
-        << QStringList {"You can only have a maximum of 5 custom width panels.",
-                        "No measurement for Custom Panel 4"}
+        << QStringList{"You can only have a maximum of 5 custom width panels.",
+                       "No measurement for Custom Panel 4"}
         << "keep";
     QTest::newRow("ends with T") << 1800 << 1500
-                                 << QVariantMap {{"PanelConfig", "LRT"}, {"TPost1", 900}}
+                                 << QVariantMap{{"PanelConfig", "LRT"}, {"TPost1", 900}}
                                  << Choices()
-                                 << QStringList {"Panel Configuration cannot end with a T"}
+                                 << QStringList{"Panel Configuration cannot end with a T"}
                                  << "keep";
-    QTest::newRow("ends with C") << 1800 << 1500 << QVariantMap {{"PanelConfig", "LRC"}}
-                                 << Choices()
-                                 << QStringList {"No measurement for Custom Panel 1",
-                                                 "Panel Configuration cannot end with a C"}
+    QTest::newRow("ends with C") << 1800 << 1500 << QVariantMap{{"PanelConfig", "LRC"}} << Choices()
+                                 << QStringList{"No measurement for Custom Panel 1",
+                                                "Panel Configuration cannot end with a C"}
                                  << "keep";
     QTest::newRow("tall full height")
-        << 1200 << 2201 << QVariantMap {{"PanelConfig", "LTR"}, {"TPost1", 600}} << Choices()
-        << QStringList {"For a height over 2200mm you must select Divider Rails or Tier on Tier "
-                        "shutter Style"}
+        << 1200 << 2201 << QVariantMap{{"PanelConfig", "LTR"}, {"TPost1", 600}} << Choices()
+        << QStringList{"For a height over 2200mm you must select Divider Rails or Tier on Tier "
+                       "shutter Style"}
         << "1. L 543mm <br>2. R 543mm " + kPanelsTail;
     QTest::newRow("2200 is not tall")
-        << 1200 << 2200 << QVariantMap {{"PanelConfig", "LTR"}, {"TPost1", 600}} << Choices()
+        << 1200 << 2200 << QVariantMap{{"PanelConfig", "LTR"}, {"TPost1", 600}} << Choices()
         << QStringList() << "1. L 543mm <br>2. R 543mm " + kPanelsTail;
     QTest::newRow("transom 200 in 2500")
         << 1200 << 2500
-        << QVariantMap {{"PanelConfig", "LTR"}, {"TPost1", 600}, {"TransomHeight", 200}}
-        << Choices {"Shutter Style=Tier on Tier with Transom"}
-        << QStringList {"Each tier height must not exceed 2200mm"}
+        << QVariantMap{{"PanelConfig", "LTR"}, {"TPost1", 600}, {"TransomHeight", 200}}
+        << Choices{"Shutter Style=Tier on Tier with Transom"}
+        << QStringList{"Each tier height must not exceed 2200mm"}
         << "1. L 543mm <br>2. R 543mm " + kPanelsTail;
     QTest::newRow("transom 1000 in 2500")
         << 1200 << 2500
-        << QVariantMap {{"PanelConfig", "LTR"}, {"TPost1", 600}, {"TransomHeight", 1000}}
-        << Choices {"Shutter Style=Tier on Tier with Transom"} << QStringList()
+        << QVariantMap{{"PanelConfig", "LTR"}, {"TPost1", 600}, {"TransomHeight", 1000}}
+        << Choices{"Shutter Style=Tier on Tier with Transom"} << QStringList()
         << "1. L 543mm <br>2. R 543mm " + kPanelsTail;
     QTest::newRow("transom at the drop")
         << 1200 << 1500
-        << QVariantMap {{"PanelConfig", "LTR"}, {"TPost1", 600}, {"TransomHeight", 1500}}
-        << Choices {"Shutter Style=Tier on Tier with Transom"}
-        << QStringList {"Transom height exceeds Shutter height"}
+        << QVariantMap{{"PanelConfig", "LTR"}, {"TPost1", 600}, {"TransomHeight", 1500}}
+        << Choices{"Shutter Style=Tier on Tier with Transom"}
+        << QStringList{"Transom height exceeds Shutter height"}
         << "1. L 543mm <br>2. R 543mm " + kPanelsTail;
     QTest::newRow("no split height")
-        << 1200 << 1500 << QVariantMap {{"PanelConfig", "LTR"}, {"TPost1", 600}}
-        << Choices {"Shutter Style=Tier on Tier no Transom"}
-        << QStringList {"No measurement for Split height"}
+        << 1200 << 1500 << QVariantMap{{"PanelConfig", "LTR"}, {"TPost1", 600}}
+        << Choices{"Shutter Style=Tier on Tier no Transom"}
+        << QStringList{"No measurement for Split height"}
         << "1. L 543mm <br>2. R 543mm " + kPanelsTail;
     QTest::newRow("rails 100 and 2400 in 3000")
         << 1200 << 3000
-        << QVariantMap {{"PanelConfig", "LTR"},
-                        {"TPost1", 600},
-                        {"DividerRail1", 100},
-                        {"DividerRail2", 2400}}
-        << Choices {"Shutter Style=Divider Rail x 2"}
-        << QStringList {"Each divider rail section height must not exceed 2200mm"}
+        << QVariantMap{{"PanelConfig", "LTR"},
+                       {"TPost1", 600},
+                       {"DividerRail1", 100},
+                       {"DividerRail2", 2400}}
+        << Choices{"Shutter Style=Divider Rail x 2"}
+        << QStringList{"Each divider rail section height must not exceed 2200mm"}
         << "1. L 543mm <br>2. R 543mm " + kPanelsTail;
     QTest::newRow("rails 800 and 1600 in 3000")
         << 1200 << 3000
-        << QVariantMap {{"PanelConfig", "LTR"},
-                        {"TPost1", 600},
-                        {"DividerRail1", 800},
-                        {"DividerRail2", 1600}}
-        << Choices {"Shutter Style=Divider Rail x 2"} << QStringList()
+        << QVariantMap{{"PanelConfig", "LTR"},
+                       {"TPost1", 600},
+                       {"DividerRail1", 800},
+                       {"DividerRail2", 1600}}
+        << Choices{"Shutter Style=Divider Rail x 2"} << QStringList()
         << "1. L 543mm <br>2. R 543mm " + kPanelsTail;
     QTest::newRow("second rail missing")
         << 1200 << 1500
-        << QVariantMap {{"PanelConfig", "LTR"}, {"TPost1", 600}, {"DividerRail1", 700}}
-        << Choices {"Shutter Style=Divider Rail x 2"}
-        << QStringList {"No measurement for Divider Rail 2"}
+        << QVariantMap{{"PanelConfig", "LTR"}, {"TPost1", 600}, {"DividerRail1", 700}}
+        << Choices{"Shutter Style=Divider Rail x 2"}
+        << QStringList{"No measurement for Divider Rail 2"}
         << "1. L 543mm <br>2. R 543mm " + kPanelsTail;
     QTest::newRow("single rail of 1 in 2500")
-        << 1200 << 2500
-        << QVariantMap {{"PanelConfig", "LTR"}, {"TPost1", 600}, {"DividerRail1", 1}}
-        << Choices {"Shutter Style=Divider Rail"} << QStringList()
+        << 1200 << 2500 << QVariantMap{{"PanelConfig", "LTR"}, {"TPost1", 600}, {"DividerRail1", 1}}
+        << Choices{"Shutter Style=Divider Rail"} << QStringList()
         << "1. L 543mm <br>2. R 543mm " + kPanelsTail;
     QTest::newRow("wider than the price band")
-        << 2500 << 1500 << QVariantMap {{"PanelConfig", "LTR"}, {"TPost1", 1250}}
-        << Choices {"Catch=Magnetic"}
-        << QStringList {"Panel 1: Single Hung Panels with 76mm Louvres cannot exceed 850mm.",
-                        "Panel 2: Single Hung Panels with 76mm Louvres cannot exceed 850mm.",
-                        "Width is greater than the range maximum of 1800mm.",
-                        "Width is greater than maximum in price band (2400mm)."}
+        << 2500 << 1500 << QVariantMap{{"PanelConfig", "LTR"}, {"TPost1", 1250}}
+        << Choices{"Catch=Magnetic"}
+        << QStringList{"Panel 1: Single Hung Panels with 76mm Louvres cannot exceed 850mm.",
+                       "Panel 2: Single Hung Panels with 76mm Louvres cannot exceed 850mm.",
+                       "Width is greater than the range maximum of 1800mm.",
+                       "Width is greater than maximum in price band (2400mm)."}
         << "1. L 1193mm  <font color='red'> Too wide</font><br>"
            "2. R 1193mm  <font color='red'> Too wide</font>"
             + kPanelsTail;
@@ -317,31 +315,31 @@ void TestItemValidation::handles_data()
     QTest::addColumn<QStringList>("warnings");
 
     const QString location = "Handle Location: You must make a selection";
-    const Choices chosen {"Handle Colour=Black", "Handle Packer=None"};
+    const Choices chosen{"Handle Colour=Black", "Handle Packer=None"};
     QTest::newRow("window, centre rebate")
-        << "Window Handle" << QVariantMap {{"Handle_Rebate_Position", "Centre"}} << chosen
-        << QStringList {location};
+        << "Window Handle" << QVariantMap{{"Handle_Rebate_Position", "Centre"}} << chosen
+        << QStringList{location};
     QTest::newRow("window, lower-case centre")
-        << "Window Handle" << QVariantMap {{"Handle_Rebate_Position", "centre"}} << chosen
-        << QStringList {location, "No value for handle rebate position"};
+        << "Window Handle" << QVariantMap{{"Handle_Rebate_Position", "centre"}} << chosen
+        << QStringList{location, "No value for handle rebate position"};
     QTest::newRow("window, rebate 40 from a file")
-        << "Window Handle" << QVariantMap {{"Handle_Rebate_Position", 40.0}} << chosen
-        << QStringList {location};
+        << "Window Handle" << QVariantMap{{"Handle_Rebate_Position", 40.0}} << chosen
+        << QStringList{location};
     QTest::newRow("window, nothing chosen")
-        << "Window Handle" << QVariantMap {{"Handle_Rebate_Position", "40"}} << Choices()
-        << QStringList {location, "Handle Colour: You must make a selection",
-                        "Handle Packer: You must make a selection"};
+        << "Window Handle" << QVariantMap{{"Handle_Rebate_Position", "40"}} << Choices()
+        << QStringList{location, "Handle Colour: You must make a selection",
+                       "Handle Packer: You must make a selection"};
     QTest::newRow("window, all chosen")
-        << "Window Handle" << QVariantMap {{"Handle_Rebate_Position", 12}}
-        << Choices {"Handle Colour=Black", "Handle Packer=None", "Handle Location=Left"}
+        << "Window Handle" << QVariantMap{{"Handle_Rebate_Position", 12}}
+        << Choices{"Handle Colour=Black", "Handle Packer=None", "Handle Location=Left"}
         << QStringList();
     QTest::newRow("door without H-rail")
-        << "Door Handle" << QVariantMap() << Choices {"Handle Location=Left"}
-        << QStringList {"Door Handle Colour: You must make a selection",
-                        "No value for handle H-Rail position"};
+        << "Door Handle" << QVariantMap() << Choices{"Handle Location=Left"}
+        << QStringList{"Door Handle Colour: You must make a selection",
+                       "No value for handle H-Rail position"};
     QTest::newRow("door with H-rail")
-        << "Door Handle" << QVariantMap {{"HRailPosition", "900"}}
-        << Choices {"Handle Location=Left", "Door Handle Colour=Black 150mm"} << QStringList();
+        << "Door Handle" << QVariantMap{{"HRailPosition", "900"}}
+        << Choices{"Handle Location=Left", "Door Handle Colour=Black 150mm"} << QStringList();
     QTest::newRow("no handle") << "No Handle" << QVariantMap() << Choices() << QStringList();
     QTest::newRow("no handle type") << "" << QVariantMap() << Choices() << QStringList();
 }
@@ -370,7 +368,7 @@ void TestItemValidation::buildOutQuantity_data()
         << "L:25mm R:25mm T:  B: " << 2 << QStringList() << 12.5 + 120;
     QTest::newRow("custom, no sizes")
         << "Custom"
-        << "L: R: T: B:" << 0 << QStringList {"No values for Custom Buildouts"} << 12.5;
+        << "L: R: T: B:" << 0 << QStringList{"No values for Custom Buildouts"} << 12.5;
     QTest::newRow("all sides") << "All Sides 25mm"
                                << "L:25mm R:25mm T:25mm B:25mm" << 1 << QStringList()
                                << 12.5 + 12 * 2 * 2.7 * 1.2;
@@ -407,7 +405,7 @@ void TestItemValidation::zeroSize()
     VeskOrderItem* it = shutter(0, 0);
     QVERIFY(it);
     QVERIFY(it->m_warnings.size() >= 2);
-    QCOMPARE(it->m_warnings.mid(0, 2), (QStringList {"No height set", "No width set"}));
+    QCOMPARE(it->m_warnings.mid(0, 2), (QStringList{"No height set", "No width set"}));
     QCOMPARE(m_app->order().numWarns(), int(it->m_warnings.size()));
 }
 
@@ -417,11 +415,11 @@ void TestItemValidation::hostileSizes_data()
     QTest::addColumn<int>("drop");
     QTest::addColumn<QVariantMap>("data");
     QTest::newRow("widest") << INT_MAX << INT_MAX
-                            << QVariantMap {{"PanelConfig", "LTR"}, {"TPost1", INT_MAX}};
+                            << QVariantMap{{"PanelConfig", "LTR"}, {"TPost1", INT_MAX}};
     QTest::newRow("long configuration")
-        << 1200 << 1500 << QVariantMap {{"PanelConfig", QString(1000, 'L')}};
+        << 1200 << 1500 << QVariantMap{{"PanelConfig", QString(1000, 'L')}};
     QTest::newRow("long configuration of posts")
-        << 1200 << 1500 << QVariantMap {{"PanelConfig", QString(500, 'T') + QString(500, 'C')}};
+        << 1200 << 1500 << QVariantMap{{"PanelConfig", QString(500, 'T') + QString(500, 'C')}};
 }
 
 void TestItemValidation::hostileSizes()

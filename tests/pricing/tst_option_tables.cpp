@@ -64,7 +64,9 @@ void TestOptionTables::initTestCase()
     TestSupport::writeFile(dir + "_info.csv",
                            "\xEF\xBB\xBFGroup,Multiple,Required,Notes\r\nCrlf,yes,Y,Two lines\r\n"
                            "Header Only,Yes,Yes,\r\nDuplicates,No,Yes,\r\n");
-    TestSupport::writeFile(dir + "Crlf.csv", "\xEF\xBB\xBF" "Extra,Code\r\nOne,1\r\nTwo,2\r\n");
+    TestSupport::writeFile(dir + "Crlf.csv",
+                           "\xEF\xBB\xBF"
+                           "Extra,Code\r\nOne,1\r\nTwo,2\r\n");
     TestSupport::writeFile(dir + "Header Only.csv", "Extra,Code\n");
     // Duplicate cells misalign the two lists; the default index still counts in the codes.
     TestSupport::writeFile(dir + "Duplicates.csv", "Extra,Code\nA,X\nA,Y\nB,+Z\nC,W\n");
@@ -146,9 +148,8 @@ void TestOptionTables::groups_data()
                               << QStringList({"None", "All Sides 25mm", "All Sides 50mm", "Custom"})
                               << "None" << false << true << ""
                               << QStringList({"+BO0", "BOA25", "BOA50", "BOC"});
-    QTest::newRow("multiple, single option")
-        << "TPosts" << QStringList({"", "TPosts"}) << "" << false << true << ""
-        << QStringList({"TP"});
+    QTest::newRow("multiple, single option") << "TPosts" << QStringList({"", "TPosts"}) << ""
+                                             << false << true << "" << QStringList({"TP"});
     QTest::newRow("auxiliary") << "Frame Style Cafe-" << QStringList({"", "Classic", "Zidi L"})
                                << "" << false << false << "" << QStringList({"FCL", "FZL"});
 }
@@ -182,7 +183,8 @@ void TestOptionTables::savedFile()
     QMap<QString, QString> codes;
     for (const QJsonValue& v : savedOptions("240305-1FX-1")) {
         const QJsonObject o = v.toObject();
-        QVERIFY2(!o.value("group").toString().endsWith('-'), qPrintable(o.value("group").toString()));
+        QVERIFY2(!o.value("group").toString().endsWith('-'),
+                 qPrintable(o.value("group").toString()));
         codes.insert(o.value("group").toString(), o.value("code").toString());
     }
     QCOMPARE(codes.value("Rail Size"), QString("+R50"));
@@ -204,7 +206,8 @@ void TestOptionTables::loadedOrderKeepsChoices()
     QCOMPARE(item->getOptionGroup("Old Group")->descList(), QStringList({"", "Ivory"}));
     // The catalogue's groups join the stored ones; required ones lead.
     const QStringList names = PricingTest::groupNames(*item);
-    QCOMPARE(names.mid(0, 4), QStringList({"Colour", "Frame Style", "Louvre Size", "Shutter Style"}));
+    QCOMPARE(names.mid(0, 4),
+             QStringList({"Colour", "Frame Style", "Louvre Size", "Shutter Style"}));
     QVERIFY(names.contains("Old Group"));
 }
 
@@ -220,17 +223,16 @@ void TestOptionTables::tableVariants_data()
     QTest::addColumn<QString>("notes");
 
     QTest::newRow("upper-case group list is neither a group nor read")
-        << "Upper Info" << QStringList({"Colour"}) << "Colour" << QStringList({"", "White"})
-        << "" << false << false << "";
+        << "Upper Info" << QStringList({"Colour"}) << "Colour" << QStringList({"", "White"}) << ""
+        << false << false << "";
     const QStringList variants{"Crlf", "Duplicates", "Header Only"};
     QTest::newRow("byte-order mark and CRLF")
-        << "Variants" << variants << "Crlf" << QStringList({"", "One", "Two"}) << "" << true
-        << true << "Two lines";
-    QTest::newRow("header only") << "Variants" << variants << "Header Only" << QStringList()
-                                 << "" << false << false << "";
+        << "Variants" << variants << "Crlf" << QStringList({"", "One", "Two"}) << "" << true << true
+        << "Two lines";
+    QTest::newRow("header only") << "Variants" << variants << "Header Only" << QStringList() << ""
+                                 << false << false << "";
     QTest::newRow("duplicate cells") << "Variants" << variants << "Duplicates"
-                                     << QStringList({"A", "B", "C"}) << "C" << false << false
-                                     << "";
+                                     << QStringList({"A", "B", "C"}) << "C" << false << false << "";
     QTest::newRow("hostile product") << "../Products/Varlo Shutters" << QStringList() << ""
                                      << QStringList() << "" << false << false << "";
 }
@@ -251,8 +253,8 @@ void TestOptionTables::tableVariants()
     item->clear(VeskOrderItem::ClearProduct);
     item->set_bl_product(product);
     if (product == "Variants")
-        QTest::ignoreMessage(QtCriticalMsg,
-                             QRegularExpression("^format error in csv file: .*/Header Only\\.csv$"));
+        QTest::ignoreMessage(
+            QtCriticalMsg, QRegularExpression("^format error in csv file: .*/Header Only\\.csv$"));
     m_app->order().loadOptions();
     QCOMPARE(PricingTest::groupNames(*item), groups);
     if (group.isEmpty())
@@ -275,16 +277,24 @@ void TestOptionTables::optionSelected_data()
     QTest::addColumn<int>("multiple");
     QTest::addColumn<bool>("written");
 
-    QTest::newRow("bad row") << "Louvre Size" << "63mm" << 99 << "optionSelected invalid index 99"
+    QTest::newRow("bad row") << "Louvre Size"
+                             << "63mm" << 99 << "optionSelected invalid index 99"
                              << "76mm" << 4 << false;
-    QTest::newRow("unknown name") << "No Such" << "63mm" << -1
-                                  << "optionSelected invalid index -1" << "76mm" << 4 << false;
-    QTest::newRow("by name") << "Louvre Size" << "63mm" << -1 << "" << "63mm" << 4
-                                           << true;
-    QTest::newRow("by row") << "Louvre Size" << "63mm" << 2 << "" << "63mm" << 4 << true;
-    QTest::newRow("cleared") << "Louvre Size" << "" << -1 << "" << "" << 4 << true;
-    QTest::newRow("multiple 0 becomes 1") << "Colour" << "Cream" << -1 << "" << "Cream" << 1
-                                          << true;
+    QTest::newRow("unknown name") << "No Such"
+                                  << "63mm" << -1 << "optionSelected invalid index -1"
+                                  << "76mm" << 4 << false;
+    QTest::newRow("by name") << "Louvre Size"
+                             << "63mm" << -1 << ""
+                             << "63mm" << 4 << true;
+    QTest::newRow("by row") << "Louvre Size"
+                            << "63mm" << 2 << ""
+                            << "63mm" << 4 << true;
+    QTest::newRow("cleared") << "Louvre Size"
+                             << "" << -1 << ""
+                             << "" << 4 << true;
+    QTest::newRow("multiple 0 becomes 1") << "Colour"
+                                          << "Cream" << -1 << ""
+                                          << "Cream" << 1 << true;
 }
 
 void TestOptionTables::optionSelected()
@@ -363,8 +373,8 @@ void TestOptionTables::droppedGroupsAreFreed()
 
     for (const QPointer<OptionGroup>& g : qAsConst(first))
         QVERIFY(g.isNull());
-    const QList<OptionGroup*> alive = qApp->findChildren<OptionGroup*>()
-                                      + m_app->order().findChildren<OptionGroup*>();
+    const QList<OptionGroup*> alive =
+        qApp->findChildren<OptionGroup*>() + m_app->order().findChildren<OptionGroup*>();
     QCOMPARE(alive.size(), item->optionsModel()->count());
     QCOMPARE(item->findChildren<OptionGroup*>().size(), item->optionsModel()->count());
 }

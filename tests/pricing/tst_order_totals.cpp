@@ -74,7 +74,7 @@ void TestOrderTotals::partsPrice()
 {
     VeskOrder& order = m_app->order();
     addItem(300, 50, 2);
-    const QVariantMap trade {{"trade", true}, {"tradePrice", 50}, {"markup", 100}};
+    const QVariantMap trade{{"trade", true}, {"tradePrice", 50}, {"markup", 100}};
     VeskOrderItem* excluded = addItem(200, 0, 1, true, trade);
     excluded->m_itemMargin = -1;
 
@@ -92,8 +92,8 @@ void TestOrderTotals::partsPrice()
 void TestOrderTotals::margins()
 {
     VeskOrder& order = m_app->order();
-    VeskOrderItem* item
-        = addItem(160, 30, 2, false, {{"trade", true}, {"tradePrice", 40}, {"markup", 100}});
+    VeskOrderItem* item =
+        addItem(160, 30, 2, false, {{"trade", true}, {"tradePrice", 40}, {"markup", 100}});
     auto* group = new OptionGroup(item);
     group->assign_optionGroup("Catch");
     group->set_description("Magnetic");
@@ -193,15 +193,15 @@ void TestOrderTotals::recalcPrices()
     order.recalcPrices();
 
     QCOMPARE(order.getVeskOrderItem(), kitchen);
-    const QStringList expected {"253.00", "104.50", "100.00"};
+    const QStringList expected{"253.00", "104.50", "100.00"};
     for (int row = 0; row < 3; ++row)
         QCOMPARE(QString::number(m_app->item(row)->item_price(), 'f', 2), expected.at(row));
     QCOMPARE(order.partsPrice(), 457.5);
     QCOMPARE(order.balance(), 457.5 + order.fittingCost());
 
     // Every item reached the file.
-    const QJsonArray items
-        = QJsonDocument::fromJson(TestSupport::readFile(path)).object().value("items").toArray();
+    const QJsonArray items =
+        QJsonDocument::fromJson(TestSupport::readFile(path)).object().value("items").toArray();
     QCOMPARE(items.size(), 3);
     for (int row = 0; row < 3; ++row)
         QCOMPARE(items.at(row).toObject().value("item_price").toString(), expected.at(row));
@@ -210,11 +210,11 @@ void TestOrderTotals::recalcPrices()
 
 void TestOrderTotals::recalcReadsAChangedRangeTable()
 {
-    const QJsonObject shutter {
+    const QJsonObject shutter{
         {"room", "Hall"},      {"product", "Varlo Shutters"}, {"supplier", "Quillane"},
         {"range", "Hardwood"}, {"color", "Painted"},          {"width", 700},
         {"drop", 1200}};
-    const QJsonObject json {{"orderID", "240305-1FX-8"}, {"items", QJsonArray {shutter, shutter}}};
+    const QJsonObject json{{"orderID", "240305-1FX-8"}, {"items", QJsonArray{shutter, shutter}}};
     QVERIFY(TestSupport::writeFile(PricingTest::orderPath("240305-1FX-8"),
                                    QJsonDocument(json).toJson(QJsonDocument::Compact)));
     QVERIFY(m_app->load("240305-1FX-8"));

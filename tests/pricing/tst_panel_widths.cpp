@@ -43,40 +43,51 @@ void TestPanelWidths::panels_data()
 {
     QTest::addColumn<int>("width");
     QTest::addColumn<QString>("config");
-    QTest::addColumn<QString>("frame");  // "-" for no Frame Style group
+    QTest::addColumn<QString>("frame"); // "-" for no Frame Style group
     QTest::addColumn<QVariantMap>("positions");
-    QTest::addColumn<QString>("expected");  // letter width fold, "; " between panels
+    QTest::addColumn<QString>("expected"); // letter width fold, "; " between panels
 
-    QTest::newRow("LTR") << 1200 << "LTR" << "Classic" << QVariantMap{{"TPost1", 600}}
-                         << "L 543 0; R 543 0";
-    QTest::newRow("LLRR") << 1600 << "LLRR" << "Zidi Micro L" << QVariantMap()
+    QTest::newRow("LTR") << 1200 << "LTR"
+                         << "Classic" << QVariantMap{{"TPost1", 600}} << "L 543 0; R 543 0";
+    QTest::newRow("LLRR") << 1600 << "LLRR"
+                          << "Zidi Micro L" << QVariantMap()
                           << "L 392 1; L 392 1; R 392 1; R 392 1";
-    QTest::newRow("LCRTLR") << 2000 << "LCRTLR" << "Classic"
-                            << QVariantMap{{"CPanel1", 500}, {"TPost1", 1200}}
+    QTest::newRow("LCRTLR") << 2000 << "LCRTLR"
+                            << "Classic" << QVariantMap{{"CPanel1", 500}, {"TPost1", 1200}}
                             << "L 451 0; R 688 0; L 370 0; R 370 0";
-    QTest::newRow("LLR") << 1500 << "LLR" << "Classic" << QVariantMap()
-                         << "L 467 1; L 467 1; R 467 0";
-    QTest::newRow("LTTR") << 1800 << "LTTR" << "Classic"
-                          << QVariantMap{{"TPost1", 600}, {"TPost2", 1200}} << "L 543 0; R 543 0";
-    QTest::newRow("posts at one place") << 1800 << "LTRTL" << "Classic"
-                                        << QVariantMap{{"TPost1", 600}, {"TPost2", 600}}
-                                        << "L 543 0; L 1143 0";
-    QTest::newRow("leading post") << 1200 << "TLR" << "Classic" << QVariantMap{{"TPost1", 300}}
+    QTest::newRow("LLR") << 1500 << "LLR"
+                         << "Classic" << QVariantMap() << "L 467 1; L 467 1; R 467 0";
+    QTest::newRow("LTTR") << 1800 << "LTTR"
+                          << "Classic" << QVariantMap{{"TPost1", 600}, {"TPost2", 1200}}
+                          << "L 543 0; R 543 0";
+    QTest::newRow("posts at one place")
+        << 1800 << "LTRTL"
+        << "Classic" << QVariantMap{{"TPost1", 600}, {"TPost2", 600}} << "L 543 0; L 1143 0";
+    QTest::newRow("leading post") << 1200 << "TLR"
+                                  << "Classic" << QVariantMap{{"TPost1", 300}}
                                   << "L 420 0; R 420 0";
-    QTest::newRow("halves go up") << 837 << "LL" << "Classic" << QVariantMap()
-                                  << "L 371 1; L 371 1";
-    QTest::newRow("text positions") << 1200 << "LTR" << "Classic"
-                                    << QVariantMap{{"TPost1", "600"}} << "L 543 0; R 543 0";
-    QTest::newRow("missing position") << 1200 << "LTR" << "Classic" << QVariantMap() << "";
+    QTest::newRow("halves go up") << 837 << "LL"
+                                  << "Classic" << QVariantMap() << "L 371 1; L 371 1";
+    QTest::newRow("text positions")
+        << 1200 << "LTR"
+        << "Classic" << QVariantMap{{"TPost1", "600"}} << "L 543 0; R 543 0";
+    QTest::newRow("missing position") << 1200 << "LTR"
+                                      << "Classic" << QVariantMap() << "";
     QTest::newRow("position not a whole number")
-        << 1200 << "LTR" << "Classic" << QVariantMap{{"TPost1", "600.5"}} << "";
-    QTest::newRow("no frame style group") << 1200 << "LR" << "-" << QVariantMap() << "";
-    QTest::newRow("frame Classic") << 1000 << "L" << "Classic" << QVariantMap() << "L 906 0";
-    QTest::newRow("frame Classic Plus") << 1000 << "L" << "Classic Plus" << QVariantMap()
-                                        << "L 964 0";
-    QTest::newRow("frame Micro") << 1000 << "L" << "Zidi Micro L" << QVariantMap() << "L 976 0";
-    QTest::newRow("frame Mini") << 1000 << "L" << "Zidi Mini L" << QVariantMap() << "L 976 0";
-    QTest::newRow("frame other") << 1000 << "L" << "Zidi L" << QVariantMap() << "L 964 0";
+        << 1200 << "LTR"
+        << "Classic" << QVariantMap{{"TPost1", "600.5"}} << "";
+    QTest::newRow("no frame style group") << 1200 << "LR"
+                                          << "-" << QVariantMap() << "";
+    QTest::newRow("frame Classic") << 1000 << "L"
+                                   << "Classic" << QVariantMap() << "L 906 0";
+    QTest::newRow("frame Classic Plus") << 1000 << "L"
+                                        << "Classic Plus" << QVariantMap() << "L 964 0";
+    QTest::newRow("frame Micro") << 1000 << "L"
+                                 << "Zidi Micro L" << QVariantMap() << "L 976 0";
+    QTest::newRow("frame Mini") << 1000 << "L"
+                                << "Zidi Mini L" << QVariantMap() << "L 976 0";
+    QTest::newRow("frame other") << 1000 << "L"
+                                 << "Zidi L" << QVariantMap() << "L 964 0";
 }
 
 void TestPanelWidths::panels()
@@ -99,7 +110,7 @@ void TestPanelWidths::panels()
     }
     item->set_bl_width(width);
     item->set_dataMap(positions);
-    panelList.append({QChar('X'), 1, false, 0});  // a stale list is always replaced
+    panelList.append({QChar('X'), 1, false, 0}); // a stale list is always replaced
 
     PricingTestAccess::calcPanelWidths(order, config);
 
@@ -115,11 +126,16 @@ void TestPanelWidths::fold_data()
 {
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("folds");
-    QTest::newRow("pairs") << "LLRR" << "1111";
-    QTest::newRow("runs of three") << "LLLRRR" << "222222";
-    QTest::newRow("pair and single") << "LLR" << "110";
-    QTest::newRow("alternating") << "LRLR" << "0000";
-    QTest::newRow("single") << "L" << "0";
+    QTest::newRow("pairs") << "LLRR"
+                           << "1111";
+    QTest::newRow("runs of three") << "LLLRRR"
+                                   << "222222";
+    QTest::newRow("pair and single") << "LLR"
+                                     << "110";
+    QTest::newRow("alternating") << "LRLR"
+                                 << "0000";
+    QTest::newRow("single") << "L"
+                            << "0";
 }
 
 void TestPanelWidths::fold()

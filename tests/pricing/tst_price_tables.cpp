@@ -28,8 +28,8 @@ QVariantMap retail(double rrp, double allChange, double bandChange)
 
 QVariantMap trade(double tradePrice, double vatRate)
 {
-    return {{"trade", true},      {"tradePrice", tradePrice}, {"tradeDisc", 10.0},
-            {"markup", 100.0},    {"vatRate", vatRate},       {"applyVat", vatRate > 0}};
+    return {{"trade", true},   {"tradePrice", tradePrice}, {"tradeDisc", 10.0},
+            {"markup", 100.0}, {"vatRate", vatRate},       {"applyVat", vatRate > 0}};
 }
 
 QVariantMap merged(QVariantMap a, const QVariantMap& b)
@@ -108,13 +108,15 @@ void TestPriceTables::initTestCase()
     TestSupport::writeFile(t + "rounded/G.csv", "Drop/Width,799.6,1000\n1000,5,6\n2000,7,8\n");
     TestSupport::writeFile(t + "label/G.csv", "5000,600,800\n1000,1,2\n2000,3,4\n");
     TestSupport::writeFile(t + "onecolumn/G.csv", "Drop\n1000\n2000\n");
-    TestSupport::writeFile(t + "cells/G.csv", "Drop/Width,600,800,1000\n1000,,nan,inf\n2000,1,2,3\n");
+    TestSupport::writeFile(t + "cells/G.csv",
+                           "Drop/Width,600,800,1000\n1000,,nan,inf\n2000,1,2,3\n");
     TestSupport::writeFile(t + "rate/G.csv", "Type,Rate,Minimum\nsqm,50,30\n");
     TestSupport::writeFile(t + "badrate/G.csv", "Type,Rate,Minimum\nsqm,nan,inf\n");
     TestSupport::writeFile(t + "twowidths/G.csv", "Drop/Width,600\n1000,7\n");
     TestSupport::writeFile(t + "Extras/Prices/rate.csv", "Type,Rate,Minimum\nsqm,100,0\n");
-    TestSupport::writeFile(t + "Extras/Prices/setting.ini",
-                           "[all_bands]\ntrade=false\nchange=10\n\n[xg_Catch]\ntrade=false\nchange=20\n");
+    TestSupport::writeFile(
+        t + "Extras/Prices/setting.ini",
+        "[all_bands]\ntrade=false\nchange=10\n\n[xg_Catch]\ntrade=false\nchange=20\n");
 
     const QString m = Utils::dataFolder + "/markup/";
     TestSupport::writeFile(m + "trade/setting.ini", "[all_bands]\ntrade=true\n");
@@ -152,14 +154,14 @@ void TestPriceTables::itemPrices_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("drop");
     QTest::addColumn<QString>("bandOverride");
-    QTest::addColumn<QString>("vatRate");  // shared vat_rate, empty to keep the account's
+    QTest::addColumn<QString>("vatRate"); // shared vat_rate, empty to keep the account's
     QTest::addColumn<bool>("exVat");
-    QTest::addColumn<QString>("log");  // critical line expected, as a pattern
+    QTest::addColumn<QString>("log"); // critical line expected, as a pattern
     QTest::addColumn<double>("price");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QVariantMap>("calcMap");
-    QTest::addColumn<QString>("warning");  // a warning the item must carry, or empty
-    QTest::addColumn<bool>("noPrice");     // whether "No price for this width and drop" is there
+    QTest::addColumn<QString>("warning"); // a warning the item must carry, or empty
+    QTest::addColumn<bool>("noPrice"); // whether "No price for this width and drop" is there
 
     const QString v = "Varlo Shutters";
     const QString q = "Quillane";
@@ -169,50 +171,69 @@ void TestPriceTables::itemPrices_data()
         return QTest::newRow(name) << product << supplier << range << colour << w << d;
     };
     row("grid band A", v, q, "Hardwood", "Painted", 700, 1200)
-        << "" << "" << false << "" << 253.0 << "253.00" << retail(230, 10, 0) << "" << false;
+        << ""
+        << "" << false << "" << 253.0 << "253.00" << retail(230, 10, 0) << "" << false;
     row("grid band A, larger", v, q, "Hardwood", "Painted", 1200, 1500)
-        << "" << "" << false << "" << 341.0 << "341.00" << QVariantMap() << "" << false;
+        << ""
+        << "" << false << "" << 341.0 << "341.00" << QVariantMap() << "" << false;
     row("band change", v, q, "Hardwood", "Stained", 600, 1000)
-        << "" << "" << false << "" << 104.5 << "104.50" << retail(100, 10, -5) << "" << false;
+        << ""
+        << "" << false << "" << 104.5 << "104.50" << retail(100, 10, -5) << "" << false;
     row("override band", v, q, "Hardwood", "Painted", 600, 1000)
-        << "B" << "" << false << "" << 104.5 << "104.50" << retail(100, 10, -5) << "" << false;
+        << "B"
+        << "" << false << "" << 104.5 << "104.50" << retail(100, 10, -5) << "" << false;
     row("table without colour column", v, "Quillane Outlet", "Economy Vinyl", "White", 600, 1000)
-        << "" << "" << false << "selectWhere. No such column: colour" << 104.5 << "104.50"
+        << ""
+        << "" << false << "selectWhere. No such column: colour" << 104.5 << "104.50"
         << QVariantMap() << "" << false;
     row("rate per square metre", v, q, "Unfinished", "", 1000, 1000)
-        << "" << "" << false << "" << 275.0 << "275.00" << QVariantMap() << "" << false;
+        << ""
+        << "" << false << "" << 275.0 << "275.00" << QVariantMap() << "" << false;
     row("minimum charge", v, q, "Unfinished", "", 500, 500)
-        << "" << "" << false << "" << 150.0 << "150.00" << QVariantMap() << "" << false;
+        << ""
+        << "" << false << "" << 150.0 << "150.00" << QVariantMap() << "" << false;
     row("trade", "Snugra Shutter", q, "Glass Door", "White", 500, 1000)
-        << "" << "" << false << "" << 216.0 << "216.00" << trade(100, 20) << "" << false;
+        << ""
+        << "" << false << "" << 216.0 << "216.00" << trade(100, 20) << "" << false;
     row("trade without tax", "Snugra Shutter", q, "Glass Door", "White", 500, 1000)
-        << "" << "0" << false << "" << 180.0 << "180.00" << trade(100, 0) << "" << false;
+        << ""
+        << "0" << false << "" << 180.0 << "180.00" << trade(100, 0) << "" << false;
     row("roller minimum", r, q, "Plain", "Grey", 1000, 500)
-        << "" << "" << false << "" << 30.0 << "30.00" << QVariantMap() << "" << false;
+        << ""
+        << "" << false << "" << 30.0 << "30.00" << QVariantMap() << "" << false;
     row("roller", r, q, "Plain", "Grey", 2000, 1000)
-        << "" << "" << false << "" << 100.0 << "100.00" << QVariantMap() << "" << false;
+        << ""
+        << "" << false << "" << 100.0 << "100.00" << QVariantMap() << "" << false;
     row("roller without tax", r, q, "Plain", "Grey", 2000, 1000)
-        << "" << "" << true << "" << 100.0 / 1.2 << "83.33" << QVariantMap() << "" << false;
+        << ""
+        << "" << true << "" << 100.0 / 1.2 << "83.33" << QVariantMap() << "" << false;
     row("huge roller", r, q, "Plain", "Grey", 50000, 50000)
-        << "" << "" << false << "" << 125000.0 << "125000.00" << QVariantMap() << "" << false;
+        << ""
+        << "" << false << "" << 125000.0 << "125000.00" << QVariantMap() << "" << false;
     row("wider than the table", v, q, "Hardwood", "Painted", 2500, 1000)
-        << "" << "" << false << "" << 0.0 << "" << QVariantMap()
+        << ""
+        << "" << false << "" << 0.0 << "" << QVariantMap()
         << "Width is greater than maximum in price band (2400mm)." << false;
     row("higher than the table", v, q, "Hardwood", "Painted", 1000, 3100)
-        << "" << "" << false << "" << 0.0 << "" << QVariantMap()
+        << ""
+        << "" << false << "" << 0.0 << "" << QVariantMap()
         << "Drop is greater than maximum in price band (3000mm)." << false;
     row("no price tables", "Panel Blinds", q, "Panel Track", "", 1000, 1000)
-        << "" << "" << false << "^Failed to open csv file: " << 0.0 << "" << QVariantMap()
-        << kNoPrice << true;
+        << ""
+        << "" << false << "^Failed to open csv file: " << 0.0 << "" << QVariantMap() << kNoPrice
+        << true;
     row("no band", v, q, "Walnut", "Painted", 1000, 1000)
-        << "" << "" << false << "^selectWhere failed " << 0.0 << "" << QVariantMap() << ""
-        << false;
+        << ""
+        << "" << false << "^selectWhere failed " << 0.0 << "" << QVariantMap() << "" << false;
     row("hostile band from the range table", v, "Hostile", "Evil", "", 700, 1000)
-        << "" << "" << false << "" << 0.0 << "" << QVariantMap() << kNoPrice << true;
+        << ""
+        << "" << false << "" << 0.0 << "" << QVariantMap() << kNoPrice << true;
     row("hostile override", v, q, "Hardwood", "Painted", 700, 1000)
-        << "../Prices/A" << "" << false << "" << 0.0 << "" << QVariantMap() << kNoPrice << true;
+        << "../Prices/A"
+        << "" << false << "" << 0.0 << "" << QVariantMap() << kNoPrice << true;
     row("hostile product", "../outside", q, "Hardwood", "Painted", 700, 1000)
-        << "A" << "" << false << "" << 0.0 << "" << QVariantMap() << kNoPrice << true;
+        << "A"
+        << "" << false << "" << 0.0 << "" << QVariantMap() << kNoPrice << true;
 }
 
 void TestPriceTables::itemPrices()
@@ -245,7 +266,8 @@ void TestPriceTables::itemPrices()
 
     order.processOrderItem(true);
 
-    QVERIFY2(qFuzzyCompare(1 + it->item_price(), 1 + price), qPrintable(QString::number(it->item_price())));
+    QVERIFY2(qFuzzyCompare(1 + it->item_price(), 1 + price),
+             qPrintable(QString::number(it->item_price())));
     QCOMPARE(order.blindprice(), shown);
     if (!calcMap.isEmpty())
         QVERIFY2(sameMap(it->calcMap(), calcMap), qPrintable(describe(it->calcMap())));
@@ -265,12 +287,12 @@ void TestPriceTables::tables_data()
     QTest::addColumn<bool>("exVat");
     QTest::addColumn<QString>("group");
     QTest::addColumn<double>("price");
-    QTest::addColumn<double>("rate");  // -1: the rate place is left alone
+    QTest::addColumn<double>("rate"); // -1: the rate place is left alone
     QTest::addColumn<QStringList>("warnings");
 
     const QStringList none;
-    QTest::newRow("next width and drop up") << "grid" << 700 << 1200 << false << "" << 120.0
-                                            << -1.0 << none;
+    QTest::newRow("next width and drop up")
+        << "grid" << 700 << 1200 << false << "" << 120.0 << -1.0 << none;
     QTest::newRow("first cell") << "grid" << 600 << 1000 << false << "" << 10.0 << -1.0 << none;
     QTest::newRow("without tax") << "grid" << 700 << 1200 << true << "" << 100.0 << -1.0 << none;
     QTest::newRow("wider than the grid")
@@ -281,25 +303,25 @@ void TestPriceTables::tables_data()
         << QStringList({"Drop is greater than maximum in price band (1500mm)."});
     QTest::newRow("single row prices every drop")
         << "single" << 700 << 9000 << false << "" << 20.0 << -1.0 << none;
-    QTest::newRow("header cells are rounded") << "rounded" << 800 << 1000 << false << ""
-                                              << 5.0 << -1.0 << none;
+    QTest::newRow("header cells are rounded")
+        << "rounded" << 800 << 1000 << false << "" << 5.0 << -1.0 << none;
     QTest::newRow("numeric label is not a width")
         << "label" << 4000 << 1000 << false << "" << 0.0 << -1.0
         << QStringList({"Width is greater than maximum in price band (800mm)."});
-    QTest::newRow("no width column") << "onecolumn" << 600 << 1000 << false << "" << 0.0 << -1.0
-                                     << none;
+    QTest::newRow("no width column")
+        << "onecolumn" << 600 << 1000 << false << "" << 0.0 << -1.0 << none;
     QTest::newRow("one width, one row is a rate")
         << "twowidths" << 1000 << 1000 << false << "" << 7.0 << 7.0 << none;
     QTest::newRow("empty cell") << "cells" << 600 << 1000 << false << "" << 0.0 << -1.0 << none;
     QTest::newRow("nan cell") << "cells" << 800 << 1000 << false << "" << 0.0 << -1.0 << none;
     QTest::newRow("inf cell") << "cells" << 1000 << 1000 << false << "" << 0.0 << -1.0 << none;
-    QTest::newRow("rate under minimum") << "rate" << 1000 << 500 << false << "" << 30.0 << 50.0
-                                        << none;
+    QTest::newRow("rate under minimum")
+        << "rate" << 1000 << 500 << false << "" << 30.0 << 50.0 << none;
     QTest::newRow("rate") << "rate" << 2000 << 1000 << false << "" << 100.0 << 50.0 << none;
-    QTest::newRow("rate without tax") << "rate" << 2000 << 1000 << true << "" << 100.0 / 1.2
-                                      << 50.0 << none;
-    QTest::newRow("minimum without tax") << "rate" << 1000 << 500 << true << "" << 30.0 << 50.0
-                                         << none;
+    QTest::newRow("rate without tax")
+        << "rate" << 2000 << 1000 << true << "" << 100.0 / 1.2 << 50.0 << none;
+    QTest::newRow("minimum without tax")
+        << "rate" << 1000 << 500 << true << "" << 30.0 << 50.0 << none;
     QTest::newRow("rate of sizes past 32 bits")
         << "rate" << 50000 << 50000 << false << "" << 125000.0 << 50.0 << none;
     QTest::newRow("rate that is not a number")
@@ -326,8 +348,8 @@ void TestPriceTables::tables()
     QMap<QString, QVariant> map;
     double ratePlace = -1;
     QString groupName = group;
-    const QString path = Utils::dataFolder + "/tables/" + table
-                         + (table.contains('/') ? QString() : QString("/G"));
+    const QString path =
+        Utils::dataFolder + "/tables/" + table + (table.contains('/') ? QString() : QString("/G"));
     const double result = PricingTestAccess::priceFromCsv(
         m_app->order(), path, width, drop, map, &ratePlace, group.isEmpty() ? nullptr : &groupName);
     QVERIFY2(qFuzzyCompare(1 + result, 1 + price), qPrintable(QString::number(result)));
@@ -337,7 +359,7 @@ void TestPriceTables::tables()
 
 void TestPriceTables::markup_data()
 {
-    QTest::addColumn<QString>("folder");  // under the markup folder; "-" for one without settings
+    QTest::addColumn<QString>("folder"); // under the markup folder; "-" for one without settings
     QTest::addColumn<QString>("group");
     QTest::addColumn<QString>("band");
     QTest::addColumn<QString>("bandOverride");
@@ -347,32 +369,66 @@ void TestPriceTables::markup_data()
     QTest::addColumn<QVariantMap>("after");
 
     const QVariantMap kept{{"custDiscPcnt", 5.0}};
-    QTest::newRow("no settings file") << "-" << "" << "A" << "" << "20" << kept << 100.0 << kept;
-    QTest::newRow("trade") << "trade" << "" << "A" << "" << "20" << kept << 216.0
-                           << merged(trade(100, 20), kept);
-    QTest::newRow("trade without tax") << "trade" << "" << "A" << "" << "0" << QVariantMap()
-                                       << 180.0 << trade(100, 0);
+    QTest::newRow("no settings file") << "-"
+                                      << ""
+                                      << "A"
+                                      << ""
+                                      << "20" << kept << 100.0 << kept;
+    QTest::newRow("trade") << "trade"
+                           << ""
+                           << "A"
+                           << ""
+                           << "20" << kept << 216.0 << merged(trade(100, 20), kept);
+    QTest::newRow("trade without tax") << "trade"
+                                       << ""
+                                       << "A"
+                                       << ""
+                                       << "0" << QVariantMap() << 180.0 << trade(100, 0);
     QTest::newRow("trade=no still reads as trade")
-        << "tradeno" << "" << "A" << "" << "20" << QVariantMap() << 216.0 << trade(100, 20);
+        << "tradeno"
+        << ""
+        << "A"
+        << ""
+        << "20" << QVariantMap() << 216.0 << trade(100, 20);
     QTest::newRow("retail with band change")
-        << "retail" << "" << "B" << "" << "20" << QVariantMap{{"tradePrice", 7.0}} << 104.5
-        << retail(100, 10, -5);
-    QTest::newRow("override band's group")
-        << "retail" << "" << "A" << "B" << "20" << QVariantMap() << 104.5 << retail(100, 10, -5);
+        << "retail"
+        << ""
+        << "B"
+        << ""
+        << "20" << QVariantMap{{"tradePrice", 7.0}} << 104.5 << retail(100, 10, -5);
+    QTest::newRow("override band's group") << "retail"
+                                           << ""
+                                           << "A"
+                                           << "B"
+                                           << "20" << QVariantMap() << 104.5 << retail(100, 10, -5);
     QTest::newRow("empty band keeps the old band change")
-        << "retail" << "" << "" << "" << "20" << QVariantMap{{"bandChange", 3.0}}
-        << 100 * 1.1 * 1.03 << retail(100, 10, 3);
-    QTest::newRow("option group section")
-        << "Extras/Prices" << "Build Out" << "A" << "" << "20" << QVariantMap() << 60.0
-        << retail(50, 20, 0);
-    QTest::newRow("option without group name")
-        << "Extras/Prices" << "" << "A" << "" << "20" << QVariantMap() << 50.0
-        << retail(50, 0, 0);
+        << "retail"
+        << ""
+        << ""
+        << ""
+        << "20" << QVariantMap{{"bandChange", 3.0}} << 100 * 1.1 * 1.03 << retail(100, 10, 3);
+    QTest::newRow("option group section") << "Extras/Prices"
+                                          << "Build Out"
+                                          << "A"
+                                          << ""
+                                          << "20" << QVariantMap() << 60.0 << retail(50, 20, 0);
+    QTest::newRow("option without group name") << "Extras/Prices"
+                                               << ""
+                                               << "A"
+                                               << ""
+                                               << "20" << QVariantMap() << 50.0 << retail(50, 0, 0);
     QTest::newRow("option group without section")
-        << "Extras/Prices" << "Tilt Bar" << "A" << "" << "20" << QVariantMap() << 50.0
-        << retail(50, 0, 0);
+        << "Extras/Prices"
+        << "Tilt Bar"
+        << "A"
+        << ""
+        << "20" << QVariantMap() << 50.0 << retail(50, 0, 0);
     QTest::newRow("changes that are not numbers")
-        << "inf" << "" << "B" << "" << "20" << QVariantMap() << 100.0 << retail(100, 0, 0);
+        << "inf"
+        << ""
+        << "B"
+        << ""
+        << "20" << QVariantMap() << 100.0 << retail(100, 0, 0);
 }
 
 void TestPriceTables::markup()
@@ -440,7 +496,8 @@ void TestPriceTables::typedPrice()
     QSignalSpy changedSpy(&order, &VeskOrder::changedChanged);
     order.manualBlindPrice(typed);
 
-    QVERIFY2(qFuzzyCompare(1 + it->item_price(), 1 + price), qPrintable(QString::number(it->item_price())));
+    QVERIFY2(qFuzzyCompare(1 + it->item_price(), 1 + price),
+             qPrintable(QString::number(it->item_price())));
     if (!accepted) {
         QVERIFY(!it->manualPrice());
         QCOMPARE(priceSpy.count() + manualSpy.count() + overrideSpy.count() + changedSpy.count(),
@@ -477,11 +534,14 @@ void TestPriceTables::typedPriceKeepsShownValue_data()
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<double>("price");
-    QTest::newRow("two-digit text is evaluated") << 0 << false << "12.4" << "12" << 12.0;
-    QTest::newRow("shown price keeps the value") << 0 << false << "12.4" << "12.40" << 12.4;
-    QTest::newRow("shown ex-tax price keeps the value")
-        << 2 << true << "" << "83.33" << 100.0 / 1.2;
-    QTest::newRow("other ex-tax price is evaluated") << 2 << true << "" << "83" << 83.0;
+    QTest::newRow("two-digit text is evaluated") << 0 << false << "12.4"
+                                                 << "12" << 12.0;
+    QTest::newRow("shown price keeps the value") << 0 << false << "12.4"
+                                                 << "12.40" << 12.4;
+    QTest::newRow("shown ex-tax price keeps the value") << 2 << true << ""
+                                                        << "83.33" << 100.0 / 1.2;
+    QTest::newRow("other ex-tax price is evaluated") << 2 << true << ""
+                                                     << "83" << 83.0;
 }
 
 void TestPriceTables::typedPriceKeepsShownValue()
@@ -503,7 +563,8 @@ void TestPriceTables::typedPriceKeepsShownValue()
         order.manualBlindPrice(first);
     order.manualBlindPrice(typed);
     QVERIFY(it->manualPrice());
-    QVERIFY2(qFuzzyCompare(1 + it->item_price(), 1 + price), qPrintable(QString::number(it->item_price())));
+    QVERIFY2(qFuzzyCompare(1 + it->item_price(), 1 + price),
+             qPrintable(QString::number(it->item_price())));
 }
 
 void TestPriceTables::handPricedItemKeepsBand()

@@ -32,8 +32,8 @@ QJsonObject savedOrder(const QString& orderID)
 
 QJsonObject fixtureOrder(const QString& orderID)
 {
-    return QJsonDocument::fromJson(
-               TestSupport::readFile(TestSupport::fixture(QStringLiteral("capture/orders/") + orderID)))
+    return QJsonDocument::fromJson(TestSupport::readFile(TestSupport::fixture(
+                                       QStringLiteral("capture/orders/") + orderID)))
         .object();
 }
 

@@ -26,7 +26,7 @@ QStringList WarningLog::take()
 bool OrderFiles::loadFixture(const QString& orderID)
 {
     return CaptureFixtures::copyOrder(orderID) && m_order
-           && m_order->loadOrder(orderID, VeskOrder::InProgress, false);
+        && m_order->loadOrder(orderID, VeskOrder::InProgress, false);
 }
 
 QVariantMap OrderFiles::fixture(const QString& orderID) const
@@ -54,11 +54,13 @@ void CaptureSetup::applicationAvailable()
     QmlTestSupport::watchWarnings();
     QCoreApplication::setOrganizationName(QStringLiteral("Vesk"));
     QCoreApplication::setApplicationName(QStringLiteral("Vlo"));
-    CaptureFixtures::copyCatalogue(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    CaptureFixtures::copyCatalogue(
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     TestSupport::initApplicationFolders();
     Utils::settings->setValue(QStringLiteral("showPrices_b"), true);
     if (Utils::iniSettings->value(QStringLiteral("rms_sl")).toString().isEmpty())
-        Utils::iniSettings->setValue(QStringLiteral("rms_sl"), QStringLiteral("Hall,Lounge,Kitchen"));
+        Utils::iniSettings->setValue(QStringLiteral("rms_sl"),
+                                     QStringLiteral("Hall,Lounge,Kitchen"));
     registerQmlTypes();
 
     m_order = std::make_unique<VeskOrder>();
@@ -79,8 +81,8 @@ void CaptureSetup::qmlEngineAvailable(QQmlEngine* engine)
     // test's engine gets the same context properties.
     if (!m_publisher)
         m_publisher = std::make_unique<QmlTestSupport::PublishedModels>(m_order.get());
-    m_publisher->publishTo(ctx, {m_cloud.get(), m_order.get(), m_platform.get(), m_services.get(),
-                                 m_device.get()});
+    m_publisher->publishTo(
+        ctx, {m_cloud.get(), m_order.get(), m_platform.get(), m_services.get(), m_device.get()});
     ctx->setContextProperty(QStringLiteral("testLog"), &m_log);
     ctx->setContextProperty(QStringLiteral("testFiles"), &m_files);
 }

@@ -55,9 +55,9 @@ QStringList TestFiles::files(const QString& folder) const
 
 void TestFiles::clearOrders()
 {
-    for (const QString& folder : {QString(), QStringLiteral("in/"), QStringLiteral("post/"),
-                                  QStringLiteral("posted/"), QStringLiteral("xfer/"),
-                                  QStringLiteral("b/")}) {
+    for (const QString& folder :
+         {QString(), QStringLiteral("in/"), QStringLiteral("post/"), QStringLiteral("posted/"),
+          QStringLiteral("xfer/"), QStringLiteral("b/")}) {
         QDir dir(Utils::ordersFolder + QLatin1Char('/') + folder);
         for (const QString& name : dir.entryList(QDir::Files))
             dir.remove(name);
@@ -118,6 +118,4 @@ void ScreensSetup::qmlEngineAvailable(QQmlEngine* engine)
     QmlTestSupport::watchWarnings(QmlTestSupport::WarningScope::Qml);
 }
 
-void ScreensSetup::cleanupTestCase()
-{
-}
+void ScreensSetup::cleanupTestCase() {}

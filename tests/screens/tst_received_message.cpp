@@ -31,8 +31,9 @@ void TestReceivedMessage::messageNamesTheFile()
     QFETCH(bool, opened);
     const QString path = qEnvironmentVariable("VLO_TEST_ROOT") + QStringLiteral("/IM1.vlo");
     QVERIFY(TestSupport::writeFile(
-        path, QByteArrayLiteral("{\"orderID\":\"IM1\",\"custAddr\":\"Ida Import\\n1 High Street\","
-                                "\"orderNotes\":\"an order file passed on by another instance\"}")));
+        path,
+        QByteArrayLiteral("{\"orderID\":\"IM1\",\"custAddr\":\"Ida Import\\n1 High Street\","
+                          "\"orderNotes\":\"an order file passed on by another instance\"}")));
     VeskOrder order;
     QSignalSpy open(&order, &VeskOrder::openOrder);
     const QByteArray message = whole ? path.toUtf8() + tail : QByteArray("x");

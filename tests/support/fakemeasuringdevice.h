@@ -18,12 +18,18 @@ public:
     void set_devicesList(const QVariantList& devicesList) { assign_devicesList(devicesList); }
     void set_measures(const QStringList& measures) { assign_measures(measures); }
 
-    void startDeviceDiscovery() override { calls.append({QStringLiteral("startDeviceDiscovery"), {}}); }
+    void startDeviceDiscovery() override
+    {
+        calls.append({QStringLiteral("startDeviceDiscovery"), {}});
+    }
     void connectToDevice(const QString& address) override
     {
         calls.append({QStringLiteral("connectToDevice"), address});
     }
-    void disconnectFromDevice() override { calls.append({QStringLiteral("disconnectFromDevice"), {}}); }
+    void disconnectFromDevice() override
+    {
+        calls.append({QStringLiteral("disconnectFromDevice"), {}});
+    }
     void clearMeasures() override { calls.append({QStringLiteral("clearMeasures"), {}}); }
 
     QList<QPair<QString, QString>> calls;

@@ -45,13 +45,31 @@ void warningHandler(QtMsgType type, const QMessageLogContext& ctx, const QString
 }
 
 // What the order and the saved-order lists publish for the screens.
-const char* const kPublished[] = {
-    "savedOrders", "usersCBModel", "receivedOrdersProxyModel", "inProgressOrdersProxyModel",
-    "toPostOrdersModel", "toPostOrdersProxyModel", "postedOrdersModel", "postedOrdersProxyModel",
-    "backupOrdersModel", "backupOrdersProxyModel", "receivedOrdersModel", "inProgressOrdersModel",
-    "orderItemsModel", "orderItemsProxyModel", "roomItemsModel", "roomsModel", "roomNamesCBModel",
-    "controlsCBModel", "fixtypeCBModel", "measureTypeCBModel", "productCBModel", "supplierCBModel",
-    "rangeCBModel", "colourCBModel", "bandCBModel"};
+const char* const kPublished[] = {"savedOrders",
+                                  "usersCBModel",
+                                  "receivedOrdersProxyModel",
+                                  "inProgressOrdersProxyModel",
+                                  "toPostOrdersModel",
+                                  "toPostOrdersProxyModel",
+                                  "postedOrdersModel",
+                                  "postedOrdersProxyModel",
+                                  "backupOrdersModel",
+                                  "backupOrdersProxyModel",
+                                  "receivedOrdersModel",
+                                  "inProgressOrdersModel",
+                                  "orderItemsModel",
+                                  "orderItemsProxyModel",
+                                  "roomItemsModel",
+                                  "roomsModel",
+                                  "roomNamesCBModel",
+                                  "controlsCBModel",
+                                  "fixtypeCBModel",
+                                  "measureTypeCBModel",
+                                  "productCBModel",
+                                  "supplierCBModel",
+                                  "rangeCBModel",
+                                  "colourCBModel",
+                                  "bandCBModel"};
 }
 
 namespace QmlTestSupport {

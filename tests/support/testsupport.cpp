@@ -22,8 +22,8 @@ void captureHandler(QtMsgType type, const QMessageLogContext& ctx, const QString
         // Report where the warning happened, not only that it did.
         if (g_previous)
             g_previous(type, ctx, msg);
-        QTest::qFail(qPrintable(QStringLiteral("unexpected warning: ") + msg), ctx.file ? ctx.file : "",
-                     ctx.line);
+        QTest::qFail(qPrintable(QStringLiteral("unexpected warning: ") + msg),
+                     ctx.file ? ctx.file : "", ctx.line);
     }
 }
 }
@@ -33,7 +33,8 @@ namespace TestSupport {
 QString fixture(const QString& relative)
 {
     const QString base = qEnvironmentVariable("VLO_FIXTURES");
-    return (base.isEmpty() ? QStringLiteral(VLO_TEST_FIXTURES) : base) + QLatin1Char('/') + relative;
+    return (base.isEmpty() ? QStringLiteral(VLO_TEST_FIXTURES) : base) + QLatin1Char('/')
+        + relative;
 }
 
 bool copyFixture(const QString& relative, const QString& target)
