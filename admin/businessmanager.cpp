@@ -43,6 +43,78 @@ QStringList BusinessManager::busNames()
     return names;
 }
 
+QString BusinessManager::accountIDforName(const QString& name)
+{
+    appSettings* ini = Utils::iniSettings;
+    if (!ini)
+        return QString();
+    QString account;
+    ini->beginGroup(QStringLiteral("busNames"));
+    const QStringList keys = ini->childKeys();
+    for (const QString& key : keys) {
+        if (ini->QSettings::value(key).toString() == name) {
+            account = key;
+            break;
+        }
+    }
+    ini->endGroup();
+    return account;
+}
+
+QStringList BusinessManager::deliveryNames(const QString& name) const
+{
+    // Only the account form counts as a number: a business called "Cottons" is a name.
+    static const QRegularExpression cAccount(QStringLiteral("^C\\d{6}$"));
+    const QString account = cAccount.match(name).hasMatch() ? name : accountIDforName(name);
+    appSettings* ini = Utils::iniSettings;
+    if (!ini)
+        return QStringList{QString()};
+    // A missing key reads as one empty text, which the completion screen shows as no choice.
+    return ini->QSettings::value(QStringLiteral("buslist/") + account, QString()).toStringList();
+}
+
+QString BusinessManager::locationIDForLocationName(const QString& section, QString& name)
+{
+    appSettings* ini = Utils::iniSettings;
+    QString locationID;
+    bool hasKeys = false;
+    // An empty group name would open the root of the store and answer with any setting.
+    if (ini && !section.isEmpty()) {
+        ini->beginGroup(section);
+        // All keys: a delivery name holding '/' is stored as a nested key.
+        const QStringList keys = ini->allKeys();
+        hasKeys = !keys.isEmpty();
+        if (name.isEmpty() && hasKeys)
+            name = keys.first();
+        if (!name.isEmpty() && keys.contains(name))
+            locationID = ini->QSettings::value(name).toString();
+        ini->endGroup();
+    }
+    if (name.isEmpty() && !hasKeys) {
+        qCritical() << "No account data in inisettings for section" << section;
+        return QString::fromLatin1(accountCodeMissingText);
+    }
+    return locationID;
+}
+
+QString BusinessManager::getOriginalLocationName(const QString& account, const QString& name)
+{
+    appSettings* ini = Utils::iniSettings;
+    if (!ini)
+        return name;
+    QString original = name;
+    ini->beginGroup(account + QStringLiteral("_m"));
+    const QStringList keys = ini->allKeys();
+    for (const QString& key : keys) {
+        if (ini->QSettings::value(key).toString() == name) {
+            original = key;
+            break;
+        }
+    }
+    ini->endGroup();
+    return original;
+}
+
 void BusinessManager::initController()
 {
     appSettings* native = Utils::settings;

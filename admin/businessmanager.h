@@ -20,7 +20,17 @@ public:
     explicit BusinessManager(QObject* parent = nullptr);
     ~BusinessManager() override;
 
-    static QStringList busNames();
+    // Returned by locationIDForLocationName when an account has no location keys at all; the
+    // supplier export compares with it, so it is kept in one place.
+    static constexpr const char* accountCodeMissingText = "Failed to find account Code data";
+
+    // Look-ups over the shared store alone, so every device of the account answers the same.
+    Q_INVOKABLE static QStringList busNames();
+    static QString accountIDforName(const QString& name);
+    Q_INVOKABLE QStringList deliveryNames(const QString& name) const;
+    // An empty `name` takes the account's first delivery name and hands it back through `name`.
+    static QString locationIDForLocationName(const QString& section, QString& name);
+    static QString getOriginalLocationName(const QString& account, const QString& name);
 
     QString suppAccnt() const { return m_suppAccnt; }
     QStringList delAddressList() const { return m_delAddressList; }
