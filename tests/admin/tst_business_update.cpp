@@ -1,6 +1,6 @@
+#include "addressfixture.h"
 #include "admin/businessitem.h"
 #include "admin/businessmanager.h"
-#include "addressfixture.h"
 #include "foundation/qqmlobjectlistmodel.h"
 #include "tests/support/testsupport.h"
 
@@ -29,7 +29,7 @@ void TestBusinessUpdate::update_data()
     QTest::addColumn<bool>("primary");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("error"); // after the call; "earlier" is the text set before it
-    QTest::addColumn<int>("row");       // where the stored item sits afterwards
+    QTest::addColumn<int>("row"); // where the stored item sits afterwards
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("storedName");
     QTest::addColumn<QString>("storedCountry");
@@ -40,45 +40,105 @@ void TestBusinessUpdate::update_data()
     const QString badIndex = "Internal error: invalid businessIndex";
     const int none = -1;
 
-    QTest::newRow("blank name") << 4 << -1 << "New" << "   " << "PC" << "GB" << "L9" << false
-                                << false << emptyName << none << "" << "" << "" << none << "";
-    QTest::newRow("name of bars only") << 4 << -1 << "New" << "||" << "PC" << "GB" << "L9" << false
-                                       << false << emptyName << none << "" << "" << "" << none
-                                       << "";
-    QTest::newRow("name of bars and blanks")
-        << 4 << -1 << "New" << " | | " << "PC" << "GB" << "L9" << false << false << emptyName
-        << none << "" << "" << "" << none << "";
+    QTest::newRow("blank name") << 4 << -1 << "New"
+                                << "   "
+                                << "PC"
+                                << "GB"
+                                << "L9" << false << false << emptyName << none << ""
+                                << ""
+                                << "" << none << "";
+    QTest::newRow("name of bars only") << 4 << -1 << "New"
+                                       << "||"
+                                       << "PC"
+                                       << "GB"
+                                       << "L9" << false << false << emptyName << none << ""
+                                       << ""
+                                       << "" << none << "";
+    QTest::newRow("name of bars and blanks") << 4 << -1 << "New"
+                                             << " | | "
+                                             << "PC"
+                                             << "GB"
+                                             << "L9" << false << false << emptyName << none << ""
+                                             << ""
+                                             << "" << none << "";
     QTest::newRow("empty delivery name")
-        << 4 << -1 << "" << "Acme" << "PC" << "GB" << "L9" << false << false << "earlier" << none
-        << "" << "" << "" << int(QtWarningMsg) << "^Empty delivery name in data";
+        << 4 << -1 << ""
+        << "Acme"
+        << "PC"
+        << "GB"
+        << "L9" << false << false << "earlier" << none << ""
+        << ""
+        << "" << int(QtWarningMsg) << "^Empty delivery name in data";
     QTest::newRow("blank delivery name")
-        << 4 << -1 << "   " << "Acme" << "PC" << "GB" << "L9" << false << false << "earlier"
-        << none << "" << "" << "" << int(QtWarningMsg) << "^Empty delivery name in data";
+        << 4 << -1 << "   "
+        << "Acme"
+        << "PC"
+        << "GB"
+        << "L9" << false << false << "earlier" << none << ""
+        << ""
+        << "" << int(QtWarningMsg) << "^Empty delivery name in data";
     QTest::newRow("duplicate location ignoring case")
-        << 4 << -1 << "New" << "Acme" << "PC" << "GB" << "l1" << false << false << "earlier"
-        << none << "" << "" << "" << int(QtDebugMsg) << "^Duplicate locationID in data:.*l1";
-    QTest::newRow("edit past the rows") << 4 << 5 << "New" << "Acme" << "PC" << "GB" << "L9"
-                                        << false << false << badIndex << none << "" << ""
+        << 4 << -1 << "New"
+        << "Acme"
+        << "PC"
+        << "GB"
+        << "l1" << false << false << "earlier" << none << ""
+        << ""
+        << "" << int(QtDebugMsg) << "^Duplicate locationID in data:.*l1";
+    QTest::newRow("edit past the rows") << 4 << 5 << "New"
+                                        << "Acme"
+                                        << "PC"
+                                        << "GB"
+                                        << "L9" << false << false << badIndex << none << ""
+                                        << ""
                                         << "" << none << "";
     QTest::newRow("edit past the rows with a duplicate location")
-        << 4 << 5 << "New" << "Acme" << "PC" << "GB" << "L2" << false << false << "earlier"
-        << none << "" << "" << "" << int(QtDebugMsg) << "^Duplicate locationID in data:";
+        << 4 << 5 << "New"
+        << "Acme"
+        << "PC"
+        << "GB"
+        << "L2" << false << false << "earlier" << none << ""
+        << ""
+        << "" << int(QtDebugMsg) << "^Duplicate locationID in data:";
 
     QTest::newRow("add: bar in the name after simplifying")
-        << 4 << -1 << "New" << " Acme  | Ltd" << "PC" << " GB " << "L9" << false << true
-        << "earlier" << 4 << "4" << "Acme  Ltd" << "GB" << none << "";
+        << 4 << -1 << "New"
+        << " Acme  | Ltd"
+        << "PC"
+        << " GB "
+        << "L9" << false << true << "earlier" << 4 << "4"
+        << "Acme  Ltd"
+        << "GB" << none << "";
     QTest::newRow("add: primary goes first, keeps the count as ID")
-        << 3 << -1 << "New" << "Acme" << "PC" << "GB" << "L9" << true << true << "earlier" << 0
-        << "3" << "Acme" << "GB" << none << "";
-    QTest::newRow("add: markup stored as it is")
-        << 4 << -1 << "<b>New</b>" << "<i>Acme</i>" << "PC" << "GB" << "L9" << false << true
-        << "earlier" << 4 << "4" << "<i>Acme</i>" << "GB" << none << "";
-    QTest::newRow("add: bars in every field")
-        << 4 << -1 << "Yard|A" << "Acme" << "AB|1" << "G|B" << "L|9" << false << true << "earlier"
-        << 4 << "4" << "Acme" << "GB" << none << "";
+        << 3 << -1 << "New"
+        << "Acme"
+        << "PC"
+        << "GB"
+        << "L9" << true << true << "earlier" << 0 << "3"
+        << "Acme"
+        << "GB" << none << "";
+    QTest::newRow("add: markup stored as it is") << 4 << -1 << "<b>New</b>"
+                                                 << "<i>Acme</i>"
+                                                 << "PC"
+                                                 << "GB"
+                                                 << "L9" << false << true << "earlier" << 4 << "4"
+                                                 << "<i>Acme</i>"
+                                                 << "GB" << none << "";
+    QTest::newRow("add: bars in every field") << 4 << -1 << "Yard|A"
+                                              << "Acme"
+                                              << "AB|1"
+                                              << "G|B"
+                                              << "L|9" << false << true << "earlier" << 4 << "4"
+                                              << "Acme"
+                                              << "GB" << none << "";
     QTest::newRow("edit: keeps ID and place, own location is no duplicate")
-        << 4 << 2 << "Site 2" << "Acme" << "PC" << " GB " << "l2" << true << true << "earlier"
-        << 2 << "2" << "Acme" << " GB " << none << "";
+        << 4 << 2 << "Site 2"
+        << "Acme"
+        << "PC"
+        << " GB "
+        << "l2" << true << true << "earlier" << 2 << "2"
+        << "Acme"
+        << " GB " << none << "";
 }
 
 void TestBusinessUpdate::update()
