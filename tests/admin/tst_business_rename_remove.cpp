@@ -1,6 +1,6 @@
+#include "addressfixture.h"
 #include "admin/businessitem.h"
 #include "admin/businessmanager.h"
-#include "addressfixture.h"
 #include "foundation/qqmlobjectlistmodel.h"
 #include "tests/support/testsupport.h"
 
@@ -89,8 +89,8 @@ void TestBusinessRenameRemove::remove_data()
     QTest::newRow("past the rows") << 4 << 7 << false << badIndex << all;
     QTest::newRow("negative") << 4 << -1 << false << badIndex << all;
     QTest::newRow("no rows") << 0 << 0 << false << badIndex << QStringList();
-    QTest::newRow("a renamed row") << 4 << 1 << true << "earlier"
-                                   << QStringList{"Site 0", "Site 2", "Site 3"};
+    QTest::newRow("a renamed row")
+        << 4 << 1 << true << "earlier" << QStringList{"Site 0", "Site 2", "Site 3"};
     QTest::newRow("the only row") << 1 << 0 << true << "earlier" << QStringList();
 }
 

@@ -1,6 +1,6 @@
+#include "addressfixture.h"
 #include "admin/businessitem.h"
 #include "admin/businessmanager.h"
-#include "addressfixture.h"
 #include "foundation/qqmlobjectlistmodel.h"
 #include "tests/support/testsupport.h"
 
@@ -27,19 +27,32 @@ void TestBusinessRows::access_data()
     QTest::addColumn<int>("row"); // the row expected, -1 for none
     QTest::addColumn<QString>("id");
 
-    QTest::newRow("item -1") << 4 << "item" << "-1" << -1 << "";
-    QTest::newRow("item at count") << 4 << "item" << "4" << -1 << "";
-    QTest::newRow("item 2") << 4 << "item" << "2" << 2 << "";
-    QTest::newRow("index of 2") << 4 << "indexOf" << "2" << 2 << "";
-    QTest::newRow("index of unknown") << 4 << "indexOf" << "99" << -1 << "";
-    QTest::newRow("index of 02, exact text") << 4 << "indexOf" << "02" << -1 << "";
-    QTest::newRow("index of empty") << 4 << "indexOf" << "" << -1 << "";
-    QTest::newRow("by ID 3") << 4 << "byID" << "3" << 3 << "";
-    QTest::newRow("by unknown ID is row 0") << 4 << "byID" << "99" << 0 << "";
-    QTest::newRow("by ID without rows") << 0 << "byID" << "99" << -1 << "";
-    QTest::newRow("ID of row 1") << 4 << "idOf" << "1" << -1 << "1";
-    QTest::newRow("ID of row -1") << 4 << "idOf" << "-1" << -1 << "";
-    QTest::newRow("ID of a huge row") << 4 << "idOf" << "2147483647" << -1 << "";
+    QTest::newRow("item -1") << 4 << "item"
+                             << "-1" << -1 << "";
+    QTest::newRow("item at count") << 4 << "item"
+                                   << "4" << -1 << "";
+    QTest::newRow("item 2") << 4 << "item"
+                            << "2" << 2 << "";
+    QTest::newRow("index of 2") << 4 << "indexOf"
+                                << "2" << 2 << "";
+    QTest::newRow("index of unknown") << 4 << "indexOf"
+                                      << "99" << -1 << "";
+    QTest::newRow("index of 02, exact text") << 4 << "indexOf"
+                                             << "02" << -1 << "";
+    QTest::newRow("index of empty") << 4 << "indexOf"
+                                    << "" << -1 << "";
+    QTest::newRow("by ID 3") << 4 << "byID"
+                             << "3" << 3 << "";
+    QTest::newRow("by unknown ID is row 0") << 4 << "byID"
+                                            << "99" << 0 << "";
+    QTest::newRow("by ID without rows") << 0 << "byID"
+                                        << "99" << -1 << "";
+    QTest::newRow("ID of row 1") << 4 << "idOf"
+                                 << "1" << -1 << "1";
+    QTest::newRow("ID of row -1") << 4 << "idOf"
+                                  << "-1" << -1 << "";
+    QTest::newRow("ID of a huge row") << 4 << "idOf"
+                                      << "2147483647" << -1 << "";
 }
 
 void TestBusinessRows::access()

@@ -15,6 +15,7 @@ private slots:
     void initTestCase() { TestSupport::initApplicationFolders(); }
     void update_data();
     void update();
+    void storedUnderTheAccountOfTheMoment();
 };
 
 void TestBusinessUpdate::update_data()
@@ -219,6 +220,23 @@ void TestBusinessUpdate::update()
     // The other rows keep their stored records.
     QCOMPARE(native->QSettings::value("busItems/C123456/1").toString(),
              QString("Site 1|Shop Ltd|1 Road\nTown|AB1 2CD|GB|L1"));
+}
+
+void TestBusinessUpdate::storedUnderTheAccountOfTheMoment()
+{
+    // Fetched rows of another account are filed under it while the screen is not told.
+    seedAddresses(2);
+    BusinessManager m;
+    m.initController();
+    QSignalSpy changed(&m, &BusinessManager::suppAccntChanged);
+    m.useAccountQuietly("C234567");
+    QVERIFY(m.updateBusiness(-1, "Gate", "Other Ltd", "4 Lane", "ZZ9 9ZX", "GB", "D3", false));
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(m.suppAccnt(), QString("C234567"));
+    QCOMPARE(Utils::settings->QSettings::value("busItems/C234567/2").toString(),
+             QString("Gate|Other Ltd|4 Lane|ZZ9 9ZX|GB|D3"));
+    QCOMPARE(Utils::iniSettings->QSettings::value("C234567/Gate").toString(), QString("D3"));
+    QVERIFY(!Utils::settings->contains("busItems/C123456/2"));
 }
 
 QTEST_GUILESS_MAIN(TestBusinessUpdate)
