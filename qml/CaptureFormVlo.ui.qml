@@ -35,6 +35,8 @@ Item {
     property int warningCount: 0
     property string warningText: ""
     property string panelsDescText: ""
+    // False while the order has no current item: there is nothing the fields could go into.
+    property bool itemShown: true
     readonly property int handleRow: handleTypeCombo.currentIndex
 
     property alias flick: flick
@@ -278,6 +280,15 @@ Item {
                     }
                 }
 
+                Label {
+                    objectName: "noRoomHint"
+                    Layout.fillWidth: true
+                    visible: !form.itemShown
+                    text: "Add a room to start."
+                    font.pixelSize: Style.largeSize
+                    wrapMode: Text.Wrap
+                }
+
                 ScrollView {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
@@ -285,8 +296,10 @@ Item {
                     contentWidth: availableWidth
 
                     ColumnLayout {
+                        objectName: "itemFields"
                         width: parent.width
                         spacing: 4
+                        enabled: form.itemShown
 
                         RowLayout {
                             visible: form.productShown
