@@ -424,10 +424,12 @@ ApplicationWindow {
                         objectName: "syncTip"
                         visible: syncWarning.hovered
                         timeout: 3000
+                        width: Math.min(implicitWidth, applicationWindow.width - 2 * margins)
                         contentItem: Text {
                             objectName: "syncTipText"
                             text: syncWarning.result
                             textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
                         }
                     }
                 }
