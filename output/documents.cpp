@@ -14,8 +14,8 @@
 
 namespace {
 
-const QString kDoctype = QStringLiteral(
-    "<!doctype html><html><body style=\"font-family:Helvetica, Arial, sans-serif;font-size:14px;\">");
+const QString kDoctype = QStringLiteral("<!doctype html><html><body style=\"font-family:Helvetica, "
+                                        "Arial, sans-serif;font-size:14px;\">");
 const QString kSent = QStringLiteral("<i><b>Sent to Supplier: %1</i></b><br>");
 const QString kSentFormat = QStringLiteral("dd MMM yyyy hh:mm a");
 const QString kOrderRef = QStringLiteral("Order Ref: ");
@@ -112,8 +112,8 @@ void appendItem(QStringList& e, const VeskOrderItem& item, bool full, int k, int
         if (description.isEmpty() || name.endsWith(QLatin1Char('-'))
             || group->m_code == QLatin1String("-"))
             continue;
-        QString line = description == name ? esc(description)
-                                           : kPair.arg(esc(name), esc(description));
+        QString line =
+            description == name ? esc(description) : kPair.arg(esc(name), esc(description));
         if (group->isMulti())
             line += kTimes + QString::number(group->multiple() < 1 ? 1 : group->multiple());
         e.append(line);

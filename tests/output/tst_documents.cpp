@@ -101,14 +101,16 @@ void TestDocuments::golden()
 {
     QFETCH(QString, id);
     QFETCH(bool, full);
-    const QString name = id + (full ? QStringLiteral("_full.html") : QStringLiteral("_supplier.html"));
+    const QString name =
+        id + (full ? QStringLiteral("_full.html") : QStringLiteral("_supplier.html"));
     const QByteArray expected = TestSupport::readFile(TestSupport::fixture("documents/" + name));
     QVERIFY(!expected.isEmpty());
     const QByteArray actual = Documents(&load(id)).orderDetails(full).toUtf8();
     if (actual != expected) {
         const QString written = QStringLiteral(VLO_ACTUAL_DIR "/") + name;
         TestSupport::writeFile(written, actual);
-        QFAIL(qPrintable(QStringLiteral("differs from the golden file; actual text in ") + written));
+        QFAIL(
+            qPrintable(QStringLiteral("differs from the golden file; actual text in ") + written));
     }
 }
 
@@ -195,15 +197,16 @@ void TestDocuments::entries_data()
         << QStringList{"EXCLUDED", "47mm", "of 5"};
     QTest::newRow("extra handles")
         << "240305-DOC-1" << none
-        << QVariantMap{{"Extra Handles: Red", -1}, {"extra handles: Blue", 3},
+        << QVariantMap{{"Extra Handles: Red", -1},
+                       {"extra handles: Blue", 3},
                        {"Extra Handles:Green", "4"}}
         << false
         << QStringList{"Dogs</p><br></b></b>Extra Handles: Brass</b> x 2<br></b></b>Extra "
                        "Handles:Green</b> x 4<br><hr>"}
         << QStringList{"Black", "Chrome", "Red", "Blue"};
     QTest::newRow("code - and name ending in -")
-        << "240305-DOC-2" << none << none << true << QStringList{"Notes: Mind the radiator<br>Louvre"}
-        << QStringList{"Build Out", "None"};
+        << "240305-DOC-2" << none << none << true
+        << QStringList{"Notes: Mind the radiator<br>Louvre"} << QStringList{"Build Out", "None"};
 }
 
 void TestDocuments::entries()
@@ -248,14 +251,14 @@ void TestDocuments::itemRules_data()
     QTest::newRow("multiple 2") << 2 << 1 << "Handle Colour"
                                 << QStringList{"1 of 4<br>", "Multiple:  <b>x2</b> of this item"}
                                 << QStringList{};
-    QTest::newRow("group multiple 0") << 3 << 0 << "Handle Colour"
-                                      << QStringList{"<br>Handle Colour: Black: x 1<br>"}
-                                      << QStringList{};
-    QTest::newRow("group multiple 4") << 3 << 4 << "Handle Colour"
-                                      << QStringList{"<br>Handle Colour: Black: x 4<br>"}
-                                      << QStringList{};
-    QTest::newRow("auxiliary group") << 3 << 1 << "Handle Colour-" << QStringList{}
-                                     << QStringList{"Black"};
+    QTest::newRow("group multiple 0")
+        << 3 << 0 << "Handle Colour" << QStringList{"<br>Handle Colour: Black: x 1<br>"}
+        << QStringList{};
+    QTest::newRow("group multiple 4")
+        << 3 << 4 << "Handle Colour" << QStringList{"<br>Handle Colour: Black: x 4<br>"}
+        << QStringList{};
+    QTest::newRow("auxiliary group")
+        << 3 << 1 << "Handle Colour-" << QStringList{} << QStringList{"Black"};
 }
 
 void TestDocuments::itemRules()
@@ -268,7 +271,8 @@ void TestDocuments::itemRules()
 
     VeskOrder& order = load(QStringLiteral("240305-DOC-2"));
     order.orderItemsModel()->at(0)->set_bl_multiple(itemMultiple);
-    OptionGroup* group = order.orderItemsModel()->at(2)->getOptionGroup(QStringLiteral("Handle Colour"));
+    OptionGroup* group =
+        order.orderItemsModel()->at(2)->getOptionGroup(QStringLiteral("Handle Colour"));
     QVERIFY(group && group->isMulti());
     group->set_multiple(groupMultiple);
     group->assign_optionGroup(groupName);
@@ -289,9 +293,9 @@ void TestDocuments::hostile_data()
     QTest::newRow("one-off address")
         << QVariantMap{} << QVariantMap{}
         << "&lt;img src=x onerror=&quot;document.title='owned'&quot;&gt;";
-    QTest::newRow("collect text")
-        << QVariantMap{{"list1sel_s", "Collect <b>x</b>"}}
-        << QVariantMap{{"list1sel_s", "Collect xbxxx/bx"}} << "<br>Collect &lt;b&gt;x&lt;/b&gt;<br>";
+    QTest::newRow("collect text") << QVariantMap{{"list1sel_s", "Collect <b>x</b>"}}
+                                  << QVariantMap{{"list1sel_s", "Collect xbxxx/bx"}}
+                                  << "<br>Collect &lt;b&gt;x&lt;/b&gt;<br>";
     QTest::newRow("delivery name")
         << QVariantMap{{"da_used", false}} << QVariantMap{{"da_used", false}}
         << "<br>Deliver To: Yard &quot;&lt;u&gt;&quot; &amp; co<br>";
@@ -314,8 +318,8 @@ void TestDocuments::hostile()
     for (const bool full : {true, false}) {
         const QString text = document(QStringLiteral("240305-HOS-1"), hostileProps, full);
         const QString plain = document(QStringLiteral("240305-HOS-2"), plainProps, full);
-        for (const char* raw : {"<script", "<img", "onerror=\"", "<b>m", "<b>x", "<b>Evil", "<i>",
-                                "<u>", "\"q\""})
+        for (const char* raw :
+             {"<script", "<img", "onerror=\"", "<b>m", "<b>x", "<b>Evil", "<i>", "<u>", "\"q\""})
             QVERIFY2(!text.contains(QLatin1String(raw)), raw);
         QCOMPARE(text.count(QLatin1Char('<')), plain.count(QLatin1Char('<')));
         QVERIFY(text.contains(full ? escaped : QStringLiteral("&lt;b&gt;m&lt;/b&gt;")));
@@ -332,21 +336,23 @@ void TestDocuments::dropAddress_data()
     QTest::newRow("name and postcode")
         << QVariantMap{{"da_name", "Site office"}, {"da_postcode", "AB1 2CD"}}
         << QStringList{p + "Site office", "AB1 2CD", "</p>"};
-    QTest::newRow("every field")
-        << QVariantMap{{"da_name", "N"},    {"da_streetnum", "12"}, {"da_street", "High St"},
-                       {"da_buildcomp", "B"}, {"da_city", "C"},     {"da_postcode", "P"},
-                       {"da_state", "S"},   {"da_country", "UK"},   {"da_phone", "01"}}
-        << QStringList{p + "N", "12 High St", "B", "C", "P", "S", "UK", "01</p>"};
+    QTest::newRow("every field") << QVariantMap{{"da_name", "N"},         {"da_streetnum", "12"},
+                                                {"da_street", "High St"}, {"da_buildcomp", "B"},
+                                                {"da_city", "C"},         {"da_postcode", "P"},
+                                                {"da_state", "S"},        {"da_country", "UK"},
+                                                {"da_phone", "01"}}
+                                 << QStringList{p + "N", "12 High St", "B",  "C",
+                                                "P",     "S",          "UK", "01</p>"};
     QTest::newRow("street number alone")
         << QVariantMap{{"da_streetnum", "12"}} << QStringList{p, "12", "</p>"};
     QTest::newRow("a bar splits a field")
         << QVariantMap{{"da_city", "a|b"}} << QStringList{p, "a", "b", "</p>"};
     QTest::newRow("markup in every field")
-        << QVariantMap{{"da_name", "<b>"},   {"da_streetnum", "&"}, {"da_street", "\"s\""},
-                       {"da_buildcomp", "<i>"}, {"da_city", "<c>"},  {"da_postcode", "<p>"},
-                       {"da_state", "<s>"},  {"da_country", "<u>"}, {"da_phone", "<t>"}}
+        << QVariantMap{{"da_name", "<b>"},      {"da_streetnum", "&"}, {"da_street", "\"s\""},
+                       {"da_buildcomp", "<i>"}, {"da_city", "<c>"},    {"da_postcode", "<p>"},
+                       {"da_state", "<s>"},     {"da_country", "<u>"}, {"da_phone", "<t>"}}
         << QStringList{p + "&lt;b&gt;", "&amp; &quot;s&quot;", "&lt;i&gt;", "&lt;c&gt;",
-                       "&lt;p&gt;", "&lt;s&gt;", "&lt;u&gt;", "&lt;t&gt;</p>"};
+                       "&lt;p&gt;",     "&lt;s&gt;",           "&lt;u&gt;", "&lt;t&gt;</p>"};
 }
 
 void TestDocuments::dropAddress()
