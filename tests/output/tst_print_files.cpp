@@ -67,16 +67,20 @@ void TestPrintFiles::printHtml_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("bytes");
 
-    QTest::newRow("order") << "240305-3AB-12" << 0 << "<b>x</b>" << "Order_240305-3AB-12.html"
-                           << QByteArray("<b>x</b>");
-    QTest::newRow("type 1") << "X" << 1 << "w" << "Worksheet_X.html" << QByteArray("w");
-    QTest::newRow("type 2") << "X" << 2 << "w" << "Worksheet_X.html" << QByteArray("w");
-    QTest::newRow("type -1") << "X" << -1 << "w" << "Worksheet_X.html" << QByteArray("w");
+    QTest::newRow("order") << "240305-3AB-12" << 0 << "<b>x</b>"
+                           << "Order_240305-3AB-12.html" << QByteArray("<b>x</b>");
+    QTest::newRow("type 1") << "X" << 1 << "w"
+                            << "Worksheet_X.html" << QByteArray("w");
+    QTest::newRow("type 2") << "X" << 2 << "w"
+                            << "Worksheet_X.html" << QByteArray("w");
+    QTest::newRow("type -1") << "X" << -1 << "w"
+                             << "Worksheet_X.html" << QByteArray("w");
     QTest::newRow("non-ASCII") << "X" << 0 << QString::fromUtf8("£ é 日本") << "Order_X.html"
                                << QByteArray("\xC2\xA3 \xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC");
-    QTest::newRow("empty") << "X" << 0 << "" << "Order_X.html" << QByteArray();
-    QTest::newRow("blank in the ID")
-        << "240305 3AB 12" << 1 << "b" << "Worksheet_240305 3AB 12.html" << QByteArray("b");
+    QTest::newRow("empty") << "X" << 0 << ""
+                           << "Order_X.html" << QByteArray();
+    QTest::newRow("blank in the ID") << "240305 3AB 12" << 1 << "b"
+                                     << "Worksheet_240305 3AB 12.html" << QByteArray("b");
 }
 
 void TestPrintFiles::printHtml()
@@ -112,7 +116,8 @@ void TestPrintFiles::refusedID_data()
     QTest::newRow("parent folders") << "../../evil";
     QTest::newRow("slash") << "a/b";
     QTest::newRow("dot") << "a.b";
-    QTest::newRow("control character") << QStringLiteral("a\x01" "b");
+    QTest::newRow("control character") << QStringLiteral("a\x01"
+                                                         "b");
 }
 
 void TestPrintFiles::refusedID()
@@ -123,7 +128,8 @@ void TestPrintFiles::refusedID()
     QCOMPARE(order().printHtml(id, 0, QStringLiteral("<b>evil</b>")), QString());
     QCOMPARE(printed(), QStringList{QStringLiteral("Order_KEEP.html")});
     QVERIFY(!QFile::exists(Utils::appDataFolder + QStringLiteral("/evil.html")));
-    QVERIFY(!QFile::exists(QDir(printFolder()).absoluteFilePath(QStringLiteral("../../evil.html"))));
+    QVERIFY(
+        !QFile::exists(QDir(printFolder()).absoluteFilePath(QStringLiteral("../../evil.html"))));
 }
 
 void TestPrintFiles::printFolderCannotBeMade()
@@ -141,8 +147,8 @@ void TestPrintFiles::printOrder_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("file");
 
-    QTest::newRow("confirmed order") << "240305-DOC-1" << int(VeskOrder::ForPosting) << 0
-                                     << "Order_240305-DOC-1.html";
+    QTest::newRow("confirmed order")
+        << "240305-DOC-1" << int(VeskOrder::ForPosting) << 0 << "Order_240305-DOC-1.html";
     QTest::newRow("quote") << "240305-DOC-2" << int(VeskOrder::InProgress) << 0
                            << "Quote_240305-DOC-2.html";
     QTest::newRow("worksheet") << "240305-DOC-1" << int(VeskOrder::Posted) << 1
@@ -196,8 +202,8 @@ void TestPrintFiles::printOrderFailure_data()
 
     QTest::newRow("open order cannot be saved")
         << true << "240305-DOC-1" << QStringList{"save file", "could not be saved"};
-    QTest::newRow("missing order") << false << "240305-NONE-1"
-                                   << QStringList{"240305-NONE-1", "could not be loaded"};
+    QTest::newRow("missing order")
+        << false << "240305-NONE-1" << QStringList{"240305-NONE-1", "could not be loaded"};
     QTest::newRow("invalid ID") << false << "../240305-DOC-1" << QStringList{"invalid order ID"};
 }
 
