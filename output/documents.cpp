@@ -35,14 +35,15 @@ const QString kHandles = QStringLiteral("</b></b>%1</b> x %2");
 const QString kRule = QStringLiteral("<hr>");
 const QString kExcluded = QStringLiteral("<b>EXCLUDED FROM ORDER</b>");
 const QString kOf = QStringLiteral(" of ");
-const QString kRoom = QStringLiteral("<b>Room: %1</b>");
+const QString kRoomStart = QStringLiteral("<b>Room: ");
+const QString kBoldEnd = QStringLiteral("</b>");
 const QString kMultiple = QStringLiteral("Multiple:  <b>x%1</b> of this item");
 const QString kMainHeading = QStringLiteral("<p  style='margin-left: 40px'><b>Varlo Shutter</b>");
 const QString kSecondHeading =
     QStringLiteral("<p  style='margin-left: 40px'><b>Snugra Shutter</b>");
 const QString kSize = QStringLiteral("</b>Width: %1mm Height: %2mm");
 const QString kNotes = QStringLiteral("Notes: ");
-const QString kPair = QStringLiteral("%1: %2");
+const QString kColon = QStringLiteral(": ");
 const QString kTimes = QStringLiteral(": x ");
 const QString kPreAssembled = QStringLiteral("Pre-assembled: true");
 const QString kItemEnd = QStringLiteral("</p><hr>");
@@ -54,16 +55,41 @@ bool isSecondLine(const QString& product)
 }
 
 // Order files come from imports and other users, the store from the cloud: every value is
-// escaped before it joins the markup.
+// escaped before it joins the markup. Written straight into the document, which can be long.
+void appendEscaped(QString& out, const QString& text)
+{
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
 QString esc(const QString& text)
 {
-    return text.toHtmlEscaped();
+    QString out;
+    out.reserve(text.size());
+    appendEscaped(out, text);
+    return out;
 }
 
 // Escaped first, so the breaks are the only markup in the text.
 QString withBreaks(const QString& text)
 {
-    QString t = text.toHtmlEscaped();
+    QString t = esc(text);
     t.replace(QLatin1Char('\n'), kBreak);
     return t;
 }
@@ -88,19 +114,24 @@ int units(const VeskOrderItem& item)
     return item.bl_multiple() < 1 ? 1 : item.bl_multiple();
 }
 
-void appendItem(QStringList& e, const VeskOrderItem& item, bool full, int k, int total)
+// Appends one item block, each entry after a "<br>".
+void appendItem(QString& out, const VeskOrderItem& item, bool full, int k, int total)
 {
     if (full && item.bl_exclude())
-        e.append(kExcluded);
-    e.append(QString::number(k) + kOf + QString::number(total));
-    e.append(kRoom.arg(esc(item.room())));
+        out += kBreak + kExcluded;
+    out += kBreak + QString::number(k) + kOf + QString::number(total);
+    out += kBreak + kRoomStart;
+    appendEscaped(out, item.room());
+    out += kBoldEnd;
     if (item.bl_multiple() > 1)
-        e.append(kMultiple.arg(item.bl_multiple()));
+        out += kBreak + kMultiple.arg(item.bl_multiple());
     const bool second = isSecondLine(item.bl_product());
-    e.append(second ? kSecondHeading : kMainHeading);
-    e.append(kSize.arg(item.bl_width()).arg(item.bl_drop()));
-    if (!item.bl_notes().isEmpty())
-        e.append(kNotes + esc(item.bl_notes()));
+    out += kBreak + (second ? kSecondHeading : kMainHeading);
+    out += kBreak + kSize.arg(item.bl_width()).arg(item.bl_drop());
+    if (!item.bl_notes().isEmpty()) {
+        out += kBreak + kNotes;
+        appendEscaped(out, item.bl_notes());
+    }
 
     const auto* groups = item.optionsModel();
     for (int i = 0; groups && i < groups->count(); ++i) {
@@ -112,22 +143,28 @@ void appendItem(QStringList& e, const VeskOrderItem& item, bool full, int k, int
         if (description.isEmpty() || name.endsWith(QLatin1Char('-'))
             || group->m_code == QLatin1String("-"))
             continue;
-        QString line =
-            description == name ? esc(description) : kPair.arg(esc(name), esc(description));
+        out += kBreak;
+        if (description != name) {
+            appendEscaped(out, name);
+            out += kColon;
+        }
+        appendEscaped(out, description);
         if (group->isMulti())
-            line += kTimes + QString::number(group->multiple() < 1 ? 1 : group->multiple());
-        e.append(line);
+            out += kTimes + QString::number(group->multiple() < 1 ? 1 : group->multiple());
     }
 
     const QVariantMap data = item.dataMap();
     for (auto it = data.cbegin(); it != data.cend(); ++it) {
         QString key = it.key();
         key.replace(QLatin1Char('_'), QLatin1Char(' '));
-        e.append(kPair.arg(esc(key), esc(it.value().toString())));
+        out += kBreak;
+        appendEscaped(out, key);
+        out += kColon;
+        appendEscaped(out, it.value().toString());
     }
     if (!second && !data.contains(QStringLiteral("Flatpack")))
-        e.append(kPreAssembled);
-    e.append(kItemEnd);
+        out += kBreak + kPreAssembled;
+    out += kBreak + kItemEnd;
 }
 
 }
@@ -199,13 +236,15 @@ QString Documents::orderDetails(bool full) const
         if (item && listed(*item, full))
             total += units(*item);
     }
+    QString out = e.join(kBreak);
+    out.reserve(out.size() + n * 1024);
     int k = 0;
     for (int i = 0; i < n; ++i) {
         const VeskOrderItem* item = items->at(i);
         if (item && listed(*item, full))
-            appendItem(e, *item, full, ++k, total);
+            appendItem(out, *item, full, ++k, total);
     }
-    return e.join(kBreak);
+    return out;
 }
 
 QStringList Documents::dropAddress(const QVariantMap& props)
