@@ -33,8 +33,8 @@ QJsonObject bigOrder(int items)
         }
         QJsonObject data;
         for (int d = 0; d < 10; ++d)
-            data.insert(QStringLiteral("Data_Key_%1").arg(d), d % 2 ? QJsonValue(600 + d)
-                                                                    : QJsonValue("LR <b>"));
+            data.insert(QStringLiteral("Data_Key_%1").arg(d),
+                        d % 2 ? QJsonValue(600 + d) : QJsonValue("LR <b>"));
         list.append(QJsonObject{{"room", QStringLiteral("Room %1").arg(i % 8)},
                                 {"width", 1200 + i},
                                 {"drop", 1500},
@@ -45,8 +45,10 @@ QJsonObject bigOrder(int items)
                                 {"data", data},
                                 {"options", options}});
     }
-    return QJsonObject{{"orderID", "240305-3AB-1"}, {"custName", "Bench"},
-                       {"custAdd", "1 High Street\nLeeds"}, {"items", list}};
+    return QJsonObject{{"orderID", "240305-3AB-1"},
+                       {"custName", "Bench"},
+                       {"custAdd", "1 High Street\nLeeds"},
+                       {"items", list}};
 }
 
 }
@@ -88,9 +90,8 @@ int main(int argc, char** argv)
     const QByteArray bytes = html.toUtf8();
     const QString plainPath = Utils::appDataFolder + QStringLiteral("/print/plain.html");
     QString url;
-    const qint64 printed = Bench::best(runs, [&] {
-        url = order.printHtml(QStringLiteral("240305-3AB-1"), 0, html);
-    });
+    const qint64 printed =
+        Bench::best(runs, [&] { url = order.printHtml(QStringLiteral("240305-3AB-1"), 0, html); });
     Bench::check(!url.isEmpty() && QFile(QUrl(url).toLocalFile()).size() == size, "print file");
     const qint64 plain = Bench::best(runs, [&] {
         QFile f(plainPath);

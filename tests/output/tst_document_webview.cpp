@@ -29,8 +29,9 @@ void TestDocumentWebView::hostileDocument()
     Utils::iniSettings->setValue(QStringLiteral("busNames/C333333"),
                                  QStringLiteral("<b>Evil</b> & \"Co\""));
     QVERIFY(TestSupport::copyFixture(QStringLiteral("orders/") + id, Utils::ordersFolder + id));
-    QVERIFY(h.load(QUrl::fromLocalFile(qEnvironmentVariable("VLO_SOURCE_DIR")
-                                       + QStringLiteral("/tests/output/qml/document_view_host.qml"))));
+    QVERIFY(
+        h.load(QUrl::fromLocalFile(qEnvironmentVariable("VLO_SOURCE_DIR")
+                                   + QStringLiteral("/tests/output/qml/document_view_host.qml"))));
     QVERIFY(h.order()->loadOrder(id, VeskOrder::InProgress, false));
     const QString html = h.order()->documentHTML(2);
     h.order()->clear();
@@ -42,9 +43,8 @@ void TestDocumentWebView::hostileDocument()
     view->setProperty("orderOrWs", 0);
     view->setProperty("html", html);
     // A limit for a slow machine, not a timing check.
-    QTRY_VERIFY_WITH_TIMEOUT(host->property("loadSucceeded").toBool()
-                                 || host->property("loadFailed").toBool(),
-                             30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        host->property("loadSucceeded").toBool() || host->property("loadFailed").toBool(), 30000);
     QVERIFY(host->property("loadSucceeded").toBool());
 
     QVERIFY(QMetaObject::invokeMethod(host, "readBody"));
