@@ -57,8 +57,6 @@ public:
     Q_INVOKABLE QStringList files(const QString& folder) const;
     // Empties every state folder.
     Q_INVOKABLE void clearOrders();
-    // The warnings logged since the last call; the first call starts the watch.
-    Q_INVOKABLE QStringList takeWarnings();
 };
 
 // Publishes the real order, saved-order lists and settings stores, the Platform object and

@@ -6,12 +6,12 @@ TestCase {
     name: "PriceMath"
 
     function initTestCase() {
-        testKit.watchWarnings()
+        warningWatch.arm()
     }
 
     function cleanup() {
         wait(20)
-        compare(testKit.takeWarnings(), [], "no warnings")
+        compare(warningWatch.take(), [], "no warnings")
     }
 
     function test_num_data() {

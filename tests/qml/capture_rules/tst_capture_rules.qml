@@ -7,8 +7,11 @@ TestCase {
 
     readonly property var defaults: ({ mxpaWidth: 1750, fpmaxlen: 2600, fpmaxarea: 3900000 })
 
+    function initTestCase() {
+        warningWatch.arm()
+    }
     function cleanup() {
-        compare(testLog.take(), [], "no warnings")
+        compare(warningWatch.take(), [], "no warnings")
     }
 
     function test_checkPanels_data() {
