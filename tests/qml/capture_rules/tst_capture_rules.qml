@@ -62,7 +62,7 @@ TestCase {
         compare(r.tposts, data.tposts)
         compare(r.cpanels, data.cpanels)
         compare(r.panelsText, data.panels)
-        compare(r.astragal, data.astragal)
+        compare(_myOrder.takesAstragal(r.text), data.astragal)
     }
 
     function test_flatPack_data() {
