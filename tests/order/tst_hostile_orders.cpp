@@ -119,7 +119,8 @@ QStringList listing()
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
-        out << it.filePath() + QLatin1Char(' ') + QString::number(qHash(TestSupport::readFile(it.filePath())));
+        out << it.filePath() + QLatin1Char(' ')
+                + QString::number(qHash(TestSupport::readFile(it.filePath())));
     }
     out.sort();
     return out;
@@ -339,8 +340,10 @@ private slots:
             m_lists->getToPost();
             m_lists->getBackup();
         }
-        QAbstractItemModel* list = folder.isEmpty() ? static_cast<QAbstractItemModel*>(m_lists->inProgressProxy())
-            : folder == "post/" ? m_lists->toPostProxy() : m_lists->backupProxy();
+        QAbstractItemModel* list = folder.isEmpty()
+            ? static_cast<QAbstractItemModel*>(m_lists->inProgressProxy())
+            : folder == "post/" ? m_lists->toPostProxy()
+                                : m_lists->backupProxy();
         QCOMPARE(rowIDs(list), QStringList{id});
 
         MessageCapture capture;
