@@ -26,8 +26,7 @@ private slots:
         QTest::newRow("running total past INT_MAX")
             << qint64(2000000000) << qint64(30000000) << qint64(2180000002) << false;
         QTest::newRow("longest QString")
-            << qint64(0) << qint64(std::numeric_limits<int>::max())
-            << qint64(12884901884) << false;
+            << qint64(0) << qint64(std::numeric_limits<int>::max()) << qint64(12884901884) << false;
     }
 
     void stringBytes()
