@@ -1,0 +1,6 @@
+#include "storage/qcloudconnection.h"
+
+QCloudConnection::QCloudConnection()
+    : QObject(nullptr)
+{
+}
