@@ -6,15 +6,12 @@ namespace {
 const int blockSize = 64;
 }
 
-HmacSHA::HmacSHA(QObject* parent)
-    : QObject(parent)
-{
-}
+HmacSHA::HmacSHA(QObject* parent) : QObject(parent) {}
 
 QByteArray HmacSHA::hash(HmacSHAType type, QByteArray data, QByteArray key)
 {
-    const QCryptographicHash::Algorithm algorithm
-        = type == Sha1 ? QCryptographicHash::Sha1 : QCryptographicHash::Sha256;
+    const QCryptographicHash::Algorithm algorithm =
+        type == Sha1 ? QCryptographicHash::Sha1 : QCryptographicHash::Sha256;
     if (key.size() > blockSize)
         key = QCryptographicHash::hash(key, algorithm);
     key.append(QByteArray(blockSize - key.size(), '\0'));

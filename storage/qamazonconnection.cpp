@@ -63,13 +63,12 @@ QString xmlCode(const QByteArray& body)
 
 QAmazonConnection::QAmazonConnection(QByteArray accountTag, QByteArray accessKeyId,
                                      QByteArray secretKey)
-    : networkManager(new QNetworkAccessManager(this))
-    , host(DeploymentConfig::value(QStringLiteral("cloud/endpoint")).trimmed().toUtf8())
-    , accountTag(accountTag)
-    , accessKeyId(accessKeyId)
-    , secretKey(secretKey)
-{
-}
+    : networkManager(new QNetworkAccessManager(this)),
+      host(DeploymentConfig::value(QStringLiteral("cloud/endpoint")).trimmed().toUtf8()),
+      accountTag(accountTag),
+      accessKeyId(accessKeyId),
+      secretKey(secretKey)
+{}
 
 QAmazonConnection::~QAmazonConnection() = default;
 
@@ -160,8 +159,7 @@ QNetworkRequest QAmazonConnection::encode(const QCloudConnection::Request& reque
     if (verb == QLatin1String("GET") && request.contains(s("prefix"))) {
         query.addQueryItem(s("list-type"), s("2"));
         // Already encoded: a "+" left as it is would reach the server as a blank.
-        query.addQueryItem(s("prefix"),
-                           QString::fromLatin1(encodeKey(request.value(s("prefix")))));
+        query.addQueryItem(s("prefix"), QString::fromLatin1(encodeKey(request.value(s("prefix")))));
         query.addQueryItem(s("delimiter"), orEmpty(request.value(s("delimiter"))));
         if (request.contains(s("continuation-token"))) {
             QString token = request.value(s("continuation-token"));
@@ -467,8 +465,8 @@ bool QAmazonConnection::parseCloudDirContentListing1(QByteArray* page, QList<QSt
 }
 
 bool QAmazonConnection::parseCloudDirContentListing2(QByteArray* page,
-                                                     QMap<QString, S3Info>& result,
-                                                     QString& token, QString* error)
+                                                     QMap<QString, S3Info>& result, QString& token,
+                                                     QString* error)
 {
     const bool hasContents = page->contains("Contents");
     QXmlStreamReader xml(*page);

@@ -1,6 +1,3 @@
 #include "storage/qcloudconnection.h"
 
-QCloudConnection::QCloudConnection()
-    : QObject(nullptr)
-{
-}
+QCloudConnection::QCloudConnection() : QObject(nullptr) {}

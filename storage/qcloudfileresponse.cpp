@@ -1,9 +1,7 @@
 #include "storage/qcloudfileresponse.h"
 
 QCloudFileResponse::QCloudFileResponse(QNetworkReply* reply, QString fileName, QString cloudDir)
-    : m_reply(reply)
-    , m_fileName(fileName)
-    , m_cloudDir(cloudDir)
+    : m_reply(reply), m_fileName(fileName), m_cloudDir(cloudDir)
 {
     connect(reply, &QNetworkReply::finished, this, &QCloudFileResponse::replyFinished);
 }

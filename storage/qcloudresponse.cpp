@@ -1,7 +1,6 @@
 #include "storage/qcloudresponse.h"
 
-QCloudResponse::QCloudResponse(QNetworkReply* reply)
-    : m_reply(reply)
+QCloudResponse::QCloudResponse(QNetworkReply* reply) : m_reply(reply)
 {
     connect(reply, &QNetworkReply::finished, this, &QCloudResponse::requestFinished);
 }

@@ -104,8 +104,7 @@ void TestStorageEncode::encode_data()
     QTest::newRow("bucket without key") << "verb=GET|bucket=bk"
                                         << "https://bk.s3.example.test:4443/?AWSAccessKeyId=AKID"
                                            "&Signature=HWH%2FmaG6yW6M9gjEoEJZDX1iFyc%3D&"
-            + expires
-                                        << QByteArray();
+            + expires << QByteArray();
     QTest::newRow("listing") << "verb=GET|bucket=bk|prefix=p/|delimiter=/"
                              << listing + "&prefix=p/&delimiter=/&" + expires << QByteArray();
     QTest::newRow("listing without delimiter")
@@ -134,8 +133,7 @@ void TestStorageEncode::encode_data()
     QTest::newRow("blank in key") << "verb=GET|bucket=bk|filename=a b/c.txt"
                                   << "https://bk.s3.example.test:4443/a%20b/c.txt?AWSAccessKeyId="
                                      "AKID&Signature=xSJJmQotCfc%2FH5BWCvVP7ZoUhvg%3D&"
-            + expires
-                                  << QByteArray();
+            + expires << QByteArray();
     QTest::newRow("query character in key")
         << "verb=GET|bucket=bk|filename=x?acl@y.z/enc"
         << "https://bk.s3.example.test:4443/x%3Facl%40y.z/enc?AWSAccessKeyId=AKID"
@@ -216,8 +214,7 @@ void TestStorageEncode::copyRequest()
                        QStringLiteral("bk"));
     QCOMPARE(connection.sent.first().url().path(QUrl::FullyEncoded),
              QStringLiteral("/u%40x.y/a/c%20d"));
-    QCOMPARE(connection.sent.first().rawHeader("x-amz-copy-source"),
-             QByteArray("/bk/u@x.y/a b"));
+    QCOMPARE(connection.sent.first().rawHeader("x-amz-copy-source"), QByteArray("/bk/u@x.y/a b"));
 }
 
 void TestStorageEncode::condition_data()
@@ -235,11 +232,11 @@ void TestStorageEncode::condition_data()
         << QVariant(QDateTime(QDate(2024, 3, 5), QTime(9, 30), Qt::UTC)) << true << QByteArray()
         << QByteArray("Tue, 05 Mar 2024 09:30:00 GMT");
     QTest::newRow("date-time in another zone")
-        << QVariant(QDateTime(QDate(2024, 3, 5), QTime(10, 30), QTimeZone("Europe/Berlin")))
-        << true << QByteArray() << QByteArray("Tue, 05 Mar 2024 09:30:00 GMT");
-    QTest::newRow("text goes as it is") << QVariant(QStringLiteral("Mon, 01 Jan 2024 00:00:00 GMT"))
-                                        << true << QByteArray()
-                                        << QByteArray("Mon, 01 Jan 2024 00:00:00 GMT");
+        << QVariant(QDateTime(QDate(2024, 3, 5), QTime(10, 30), QTimeZone("Europe/Berlin"))) << true
+        << QByteArray() << QByteArray("Tue, 05 Mar 2024 09:30:00 GMT");
+    QTest::newRow("text goes as it is")
+        << QVariant(QStringLiteral("Mon, 01 Jan 2024 00:00:00 GMT")) << true << QByteArray()
+        << QByteArray("Mon, 01 Jan 2024 00:00:00 GMT");
     QTest::newRow("no text form") << QVariant(QSize(1, 2)) << true << QByteArray() << QByteArray();
 }
 
@@ -287,8 +284,8 @@ void TestStorageEncode::emptyEndpointSendsNothing()
 {
     StorageTest::useEndpoint(QString());
     QAmazonConnection connection("Vesk", "AKID", "SECRET");
-    const QNetworkRequest encoded
-        = connection.encode(request(QStringLiteral("verb=GET|bucket=bk|filename=a")));
+    const QNetworkRequest encoded =
+        connection.encode(request(QStringLiteral("verb=GET|bucket=bk|filename=a")));
     StorageTest::useEndpoint(endpoint);
     QVERIFY(encoded.url().isEmpty());
     // Nothing to look up: the request fails at once and says nothing of a host.

@@ -28,9 +28,9 @@ void TestStorageHmac::vectors_data()
         << int(HmacSHA::Sha1) << QByteArray(80, '\xaa')
         << QByteArray("Test Using Larger Than Block-Size Key - Hash Key First")
         << QByteArray("qkrl4VJy0A6VcFY3zoo7Ve1AIRI=");
-    QTest::newRow("sha256 case 1") << int(HmacSHA::Sha256) << QByteArray(20, '\x0b')
-                                   << QByteArray("Hi There")
-                                   << QByteArray("sDRMYdjbOFNcqK/OrwvxK4gdwgDJgz2nJuk3bC4yz/c=");
+    QTest::newRow("sha256 case 1")
+        << int(HmacSHA::Sha256) << QByteArray(20, '\x0b') << QByteArray("Hi There")
+        << QByteArray("sDRMYdjbOFNcqK/OrwvxK4gdwgDJgz2nJuk3bC4yz/c=");
     QTest::newRow("sha256 case 6, 131-byte key")
         << int(HmacSHA::Sha256) << QByteArray(131, '\xaa')
         << QByteArray("Test Using Larger Than Block-Size Key - Hash Key First")
@@ -63,8 +63,8 @@ void TestStorageHmac::longKeyIsHashedFirst()
     QFETCH(int, type);
     QFETCH(int, algorithm);
     const QByteArray key(65, 'q');
-    const QByteArray digest
-        = QCryptographicHash::hash(key, QCryptographicHash::Algorithm(algorithm));
+    const QByteArray digest =
+        QCryptographicHash::hash(key, QCryptographicHash::Algorithm(algorithm));
     QCOMPARE(HmacSHA::hash(HmacSHA::HmacSHAType(type), "message", key),
              HmacSHA::hash(HmacSHA::HmacSHAType(type), "message", digest));
 }
