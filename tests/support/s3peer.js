@@ -143,9 +143,11 @@ function onRequest(req, res) {
         '<Contents><Key>p/cut</Key><LastModified>2024-03-05T09:30:00.000Z</LastModified><ETag>');
     case 'repeat-token': {
       const sent = new URL(req.url, 'https://peer').searchParams.get('continuation-token') || '';
-      rewriteBody(res, body => body.replace(
-        /<NextContinuationToken>[^<]*<\/NextContinuationToken>/,
-        '<NextContinuationToken>' + sent + '</NextContinuationToken>'));
+      // On the last page too: a token where none belongs is no progress either.
+      const repeated = '<NextContinuationToken>' + sent + '</NextContinuationToken>';
+      rewriteBody(res, body => (/<NextContinuationToken>/.test(body)
+        ? body.replace(/<NextContinuationToken>[^<]*<\/NextContinuationToken>/, repeated)
+        : body.replace('</Prefix>', '</Prefix>' + repeated)));
       return serve(req, res);
     }
     case 'copy-error':
