@@ -43,6 +43,78 @@ QStringList BusinessManager::busNames()
     return names;
 }
 
+QString BusinessManager::accountIDforName(const QString& name)
+{
+    appSettings* ini = Utils::iniSettings;
+    if (!ini)
+        return QString();
+    QString account;
+    ini->beginGroup(QStringLiteral("busNames"));
+    const QStringList keys = ini->childKeys();
+    for (const QString& key : keys) {
+        if (ini->QSettings::value(key).toString() == name) {
+            account = key;
+            break;
+        }
+    }
+    ini->endGroup();
+    return account;
+}
+
+QStringList BusinessManager::deliveryNames(const QString& name) const
+{
+    // Only the account form counts as a number: a business called "Cottons" is a name.
+    static const QRegularExpression cAccount(QStringLiteral("^C\\d{6}$"));
+    const QString account = cAccount.match(name).hasMatch() ? name : accountIDforName(name);
+    appSettings* ini = Utils::iniSettings;
+    if (!ini)
+        return QStringList{QString()};
+    // A missing key reads as one empty text, which the completion screen shows as no choice.
+    return ini->QSettings::value(QStringLiteral("buslist/") + account, QString()).toStringList();
+}
+
+QString BusinessManager::locationIDForLocationName(const QString& section, QString& name)
+{
+    appSettings* ini = Utils::iniSettings;
+    QString locationID;
+    bool hasKeys = false;
+    // An empty group name would open the root of the store and answer with any setting.
+    if (ini && !section.isEmpty()) {
+        ini->beginGroup(section);
+        // All keys: a delivery name holding '/' is stored as a nested key.
+        const QStringList keys = ini->allKeys();
+        hasKeys = !keys.isEmpty();
+        if (name.isEmpty() && hasKeys)
+            name = keys.first();
+        if (!name.isEmpty() && keys.contains(name))
+            locationID = ini->QSettings::value(name).toString();
+        ini->endGroup();
+    }
+    if (name.isEmpty() && !hasKeys) {
+        qCritical() << "No account data in inisettings for section" << section;
+        return QString::fromLatin1(accountCodeMissingText);
+    }
+    return locationID;
+}
+
+QString BusinessManager::getOriginalLocationName(const QString& account, const QString& name)
+{
+    appSettings* ini = Utils::iniSettings;
+    if (!ini)
+        return name;
+    QString original = name;
+    ini->beginGroup(account + QStringLiteral("_m"));
+    const QStringList keys = ini->allKeys();
+    for (const QString& key : keys) {
+        if (ini->QSettings::value(key).toString() == name) {
+            original = key;
+            break;
+        }
+    }
+    ini->endGroup();
+    return original;
+}
+
 void BusinessManager::initController()
 {
     appSettings* native = Utils::settings;
@@ -139,6 +211,150 @@ void BusinessManager::makeAddressNameList()
 QQmlObjectListModelBase* BusinessManager::getBusinessItems() const
 {
     return m_model;
+}
+
+namespace {
+const QLatin1String invalidEditIndexText("Internal error: invalid businessIndex");
+
+QString withoutBars(QString text)
+{
+    return text.remove(QLatin1Char('|'));
+}
+}
+
+bool BusinessManager::updateBusiness(int businessIndex, const QString& deliveryName,
+                                     const QString& name, const QString& address,
+                                     const QString& postcode, const QString& countryID,
+                                     const QString& locationID, bool isPrimary)
+{
+    // No '|' in any field, so a stored record always splits into its six parts again.
+    const QString cleanName = withoutBars(name.simplified());
+    if (cleanName.trimmed().isEmpty()) {
+        set_error(QStringLiteral("The delivery name must not be empty"));
+        return false;
+    }
+    const QString cleanDelivery = withoutBars(deliveryName);
+    // The delivery name is the key of the shared look-ups; an empty one would land outside the
+    // account's group.
+    if (cleanDelivery.trimmed().isEmpty()) {
+        qWarning() << "Empty delivery name in data";
+        return false;
+    }
+    const QString cleanLocation = withoutBars(locationID);
+    for (int row = 0; row < m_model->count(); ++row) {
+        if (row != businessIndex
+            && m_model->at(row)->locationID().compare(cleanLocation, Qt::CaseInsensitive) == 0) {
+            qDebug() << "Duplicate locationID in data:" << cleanLocation;
+            return false;
+        }
+    }
+    const QString cleanAddress = withoutBars(address);
+    const QString cleanPostcode = withoutBars(postcode);
+    const QString cleanCountry = withoutBars(countryID);
+
+    BusinessItem* item = nullptr;
+    if (businessIndex == -1) {
+        item = new BusinessItem(QString::number(m_model->count()), cleanDelivery, cleanName,
+                                cleanAddress, cleanPostcode, cleanCountry.trimmed(), cleanLocation,
+                                this);
+        if (isPrimary)
+            m_model->insert(0, item);
+        else
+            m_model->append(item);
+    } else {
+        item = m_model->at(businessIndex);
+        if (!item) {
+            set_error(invalidEditIndexText);
+            return false;
+        }
+        item->assign_deliveryName(cleanDelivery);
+        item->assign_name(cleanName);
+        item->assign_address(cleanAddress);
+        item->assign_postcode(cleanPostcode);
+        item->assign_countryID(cleanCountry);
+        item->assign_locationID(cleanLocation);
+    }
+    saveBusiness(item);
+    item->set_manDeliveryName(
+        Utils::iniSettings
+            ->QSettings::value(QStringLiteral("%1_m/%2").arg(m_suppAccnt, item->deliveryName()),
+                               item->deliveryName())
+            .toString());
+    makeAddressNameList();
+    return true;
+}
+
+void BusinessManager::saveBusiness(BusinessItem* item)
+{
+    if (!item)
+        return;
+    Utils::settings->setValue(QStringLiteral("busItems/%1/%2").arg(m_suppAccnt, item->ID()),
+                              item->record());
+}
+
+bool BusinessManager::updateDeliveryName(int businessIndex, const QString& manDeliveryName)
+{
+    const QString name = manDeliveryName.simplified();
+    if (name.isEmpty()) {
+        set_error(QStringLiteral("You must enter a valid delivery address name"));
+        return false;
+    }
+    // Never fall back to another row: that would rename the wrong address.
+    BusinessItem* item = m_model->at(businessIndex);
+    if (!item) {
+        set_error(invalidEditIndexText);
+        return false;
+    }
+    item->set_manDeliveryName(name);
+    Utils::iniSettings->setValue(QStringLiteral("%1_m/%2").arg(m_suppAccnt, item->deliveryName()),
+                                 name);
+    makeAddressNameList();
+    return true;
+}
+
+bool BusinessManager::remove(int index)
+{
+    BusinessItem* item = m_model->at(index);
+    if (!item) {
+        set_error(QStringLiteral("Internal error: invalid business Index"));
+        return false;
+    }
+    Utils::settings->remove(QStringLiteral("busItems/%1/%2").arg(m_suppAccnt, item->ID()));
+    // An empty delivery name would make this the whole group of display names.
+    if (!item->deliveryName().isEmpty())
+        Utils::iniSettings->remove(
+            QStringLiteral("%1_m/%2").arg(m_suppAccnt, item->deliveryName()));
+    // The location key stays, so orders made for this address still export.
+    m_model->remove(index);
+    item->deleteLater();
+    makeAddressNameList();
+    return true;
+}
+
+BusinessItem* BusinessManager::getBusinessItem(int indx) const
+{
+    return m_model->at(indx);
+}
+
+BusinessItem* BusinessManager::getBusinessFromID(const QString& ID) const
+{
+    const int row = getIndexFromID(ID);
+    return m_model->at(row >= 0 ? row : 0);
+}
+
+int BusinessManager::getIndexFromID(const QString& ID) const
+{
+    for (int row = 0; row < m_model->count(); ++row) {
+        if (m_model->at(row)->ID() == ID)
+            return row;
+    }
+    return -1;
+}
+
+QString BusinessManager::getIDFromIndex(int index) const
+{
+    const BusinessItem* item = m_model->at(index);
+    return item ? item->ID() : QString();
 }
 
 void BusinessManager::fetchAccountAddresses(const QString& accountID)

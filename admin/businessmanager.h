@@ -1,10 +1,11 @@
 #pragma once
 
+#include "admin/businessitem.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-class BusinessItem;
 class QQmlObjectListModelBase;
 template <class T>
 class QQmlObjectListModel;
@@ -20,7 +21,17 @@ public:
     explicit BusinessManager(QObject* parent = nullptr);
     ~BusinessManager() override;
 
-    static QStringList busNames();
+    // Returned by locationIDForLocationName when an account has no location keys at all; the
+    // supplier export compares with it, so it is kept in one place.
+    static constexpr const char* accountCodeMissingText = "Failed to find account Code data";
+
+    // Look-ups over the shared store alone, so every device of the account answers the same.
+    Q_INVOKABLE static QStringList busNames();
+    static QString accountIDforName(const QString& name);
+    Q_INVOKABLE QStringList deliveryNames(const QString& name) const;
+    // An empty `name` takes the account's first delivery name and hands it back through `name`.
+    static QString locationIDForLocationName(const QString& section, QString& name);
+    static QString getOriginalLocationName(const QString& account, const QString& name);
 
     QString suppAccnt() const { return m_suppAccnt; }
     QStringList delAddressList() const { return m_delAddressList; }
@@ -32,6 +43,23 @@ public:
     void makeAddressNameList();
     Q_INVOKABLE void fetchAccountAddresses(const QString& accountID);
     Q_INVOKABLE QQmlObjectListModelBase* getBusinessItems() const;
+
+    // Adds a row (index -1) or edits one, and stores it under the current account.
+    Q_INVOKABLE bool updateBusiness(int businessIndex, const QString& deliveryName,
+                                    const QString& name, const QString& address,
+                                    const QString& postcode, const QString& countryID,
+                                    const QString& locationID, bool isPrimary);
+    void saveBusiness(BusinessItem* item);
+    Q_INVOKABLE bool updateDeliveryName(int businessIndex, const QString& manDeliveryName);
+    Q_INVOKABLE bool remove(int index);
+
+    Q_INVOKABLE BusinessItem* getBusinessItem(int indx) const;
+    Q_INVOKABLE BusinessItem* getBusinessFromID(const QString& ID) const;
+    Q_INVOKABLE int getIndexFromID(const QString& ID) const;
+    Q_INVOKABLE QString getIDFromIndex(int index) const;
+
+    // For storing fetched rows under their account: no change signal, the screen is not told.
+    void useAccountQuietly(const QString& account) { m_suppAccnt = account; }
 
 public slots:
     bool set_suppAccnt(const QString& suppAccnt);

@@ -180,15 +180,17 @@ public:
     Q_INVOKABLE void openLogs();
 
     // ---- Output: review, documents, printing (output/) ----
-    // Writes the document for printing and returns its file URL. Documents are not built yet:
-    // nothing is written and the empty result says so.
-    Q_INVOKABLE QString printHtml(const QString& orderID, int type, const QString& html)
-    {
-        Q_UNUSED(orderID)
-        Q_UNUSED(type)
-        Q_UNUSED(html)
-        return {};
-    }
+    // The full HTML document of the order as it stands; reads only. The argument is not used.
+    Q_INVOKABLE QString documentHTML(int docType);
+    // The one-off delivery address of `properties` as paragraph lines.
+    Q_INVOKABLE QStringList dropAddress();
+    // Writes `html` as the only file of the print folder, Order_<id>.html for type 0, else
+    // Worksheet_<id>.html, and returns its file URL; "" for a refused ID or a failed write.
+    Q_INVOKABLE QString printHtml(const QString& orderID, int type, const QString& html);
+    // Saves the open order, loads the given one where it lies, writes its full document as
+    // Order_, Quote_ (type 0, by its confirmation) or Worksheet_, opens it and clears the order.
+    // False, with nothing written or opened, when the save or the load fails.
+    Q_INVOKABLE bool printOrder(QString orderID, VeskOrder::OrderState state, int type);
 
     // ---- Pricing: catalogue, options, validation (pricing/) ----
     Q_INVOKABLE void populateModels();

@@ -32,9 +32,12 @@ CaptureFormVlo {
 
     productShown: productCBModel.count > 1
     pricesShown: applicationWindow.showPrices
-    priceText: _myOrder.blindprice
-    totalText: _myOrder.blindpriceex
-    totalShown: _myOrder.blindprice !== _myOrder.blindpriceex
+    // The order keeps the last item's price texts until another item is processed, so without
+    // a current item they belong to an item of another order or one just removed.
+    itemShown: blind !== null
+    priceText: itemShown ? _myOrder.blindprice : ""
+    totalText: itemShown ? _myOrder.blindpriceex : ""
+    totalShown: itemShown && _myOrder.blindprice !== _myOrder.blindpriceex
     warningCount: _myOrder.numWarns
     warningText: _myOrder.warning
     panelsDescText: blind ? blind.panelsDesc : ""
@@ -297,6 +300,7 @@ CaptureFormVlo {
         _myOrder.setBlind(roomName, index)
         var item = roomItemsModel.get(index)
         if (!item) {
+            blind = null
             isPopulating = false
             return
         }

@@ -17,6 +17,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QUrl>
 
 QStringList RecordingCloud::takeCalls()
 {
@@ -71,6 +72,15 @@ QStringList TestFiles::takeWarnings()
     return QmlTestSupport::takeWarnings();
 }
 
+QUrl WebViewStub::intercept(const QUrl& url, DataType type)
+{
+    Q_UNUSED(type)
+    if (url == QUrl(QStringLiteral("qrc:/qml/OWebView.qml")))
+        return QUrl::fromLocalFile(qEnvironmentVariable("VLO_SOURCE_DIR")
+                                   + QStringLiteral("/tests/app/qml/stubs/OWebView.qml"));
+    return url;
+}
+
 ScreensSetup::ScreensSetup() = default;
 ScreensSetup::~ScreensSetup() = default;
 
@@ -101,6 +111,7 @@ void ScreensSetup::applicationAvailable()
 
 void ScreensSetup::qmlEngineAvailable(QQmlEngine* engine)
 {
+    engine->setUrlInterceptor(&m_webViewStub);
     QQmlContext* ctx = engine->rootContext();
     m_publisher->publishTo(ctx);
     ctx->setContextProperty(QStringLiteral("veskData"), m_cloud.get());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QQmlAbstractUrlInterceptor>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -61,6 +62,13 @@ public:
     Q_INVOKABLE QStringList takeWarnings();
 };
 
+// Swaps the document view for the recording stub, so no screen test makes a web engine.
+class WebViewStub : public QQmlAbstractUrlInterceptor
+{
+public:
+    QUrl intercept(const QUrl& url, DataType type) override;
+};
+
 // Publishes the real order, saved-order lists and settings stores, the Platform object and
 // either the recording cloud object or, with VLO_REAL_CLOUD=1, the real not-connected one.
 class ScreensSetup : public QObject
@@ -83,4 +91,5 @@ private:
     std::unique_ptr<QmlTestSupport::PublishedModels> m_publisher;
     std::unique_ptr<Platform> m_platform;
     TestFiles m_files;
+    WebViewStub m_webViewStub;
 };
