@@ -5,6 +5,7 @@ import QtQuick.Window 2.15
 import itsvesk.drive 1.0
 import "qrc:/CustomStyles" 1.0
 import "qrc:/qml/comps"
+import "qrc:/qml/SettingFlags.js" as Flags
 
 ApplicationWindow {
     id: applicationWindow
@@ -58,8 +59,7 @@ ApplicationWindow {
         return isNaN(n) ? fallback : n
     }
     function settingBool(key, fallback) {
-        var v = staticSettings.value(key, fallback)
-        return v === true || v === "true"
+        return Flags.isTrue(staticSettings.value(key, fallback))
     }
 
     function restoreGeometry() {

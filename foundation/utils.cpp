@@ -312,6 +312,16 @@ void Utils::mergeSettings(QSettings& target, const QString& path, bool overwrite
     target.sync();
 }
 
+bool Utils::isSecondLine(const QString& product)
+{
+    return product.contains(QLatin1String("nugra"));
+}
+
+bool Utils::takesAstragal(const QString& panelConfig)
+{
+    return panelConfig.contains(QLatin1String("LR")) || panelConfig.contains(QLatin1String("LCR"));
+}
+
 bool Utils::isPlainName(const QString& name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))

@@ -62,6 +62,10 @@ public:
 
     // Names from files, settings or users that become one path component.
     static bool isPlainName(const QString& name);
+    // The second product line ("Snugra") is priced, captured and shown by its own rules.
+    static bool isSecondLine(const QString& product);
+    // A panel layout with two panels meeting (LR or LCR) takes an astragal.
+    static bool takesAstragal(const QString& panelConfig);
     // Order IDs that become file names: letters, digits, blank, "-" and "_" only.
     static bool isValidOrderID(const QString& id);
 

@@ -212,6 +212,15 @@ public:
     void loadOptions();
     Q_INVOKABLE void optionSelected(QString optionGroup, QString optionName, int index);
     Q_INVOKABLE void optionPriceEdited(QString optionGroup);
+    // The trade rule on a price map (tradePrice, tradeDisc, markup, applyVat, vatRate): the
+    // price less the trade discount, plus the markup, plus tax only where the map applies it.
+    // Gives "discounted", "marked" and "retail"; the trade calculator shows these figures.
+    Q_INVOKABLE QVariantMap tradeSteps(const QVariantMap& calcMap) const;
+    // The product-line and astragal rules of Utils, for the screens.
+    Q_INVOKABLE bool isSecondLine(const QString& product) const;
+    Q_INVOKABLE bool takesAstragal(const QString& panelConfig) const;
+    static double tradeRetail(double price, const QVariantMap& calcMap,
+                              double* discounted = nullptr, double* marked = nullptr);
     Q_INVOKABLE void addOption(QString optionGroup, QString optionDesc, bool isMulti);
     Q_INVOKABLE QStringList optionControls(int index);
     Q_INVOKABLE QString optionSelectedControl(int index);

@@ -282,7 +282,7 @@ bool VeskOrder::loadOrderFromFile(const QString& path)
             _currentOrderItem = item;
             loadOptions();
             const QString panels = item->dataMap().value(QStringLiteral("PanelConfig")).toString();
-            if (!panels.contains(QLatin1String("LR")) && !panels.contains(QLatin1String("LCR")))
+            if (!Utils::takesAstragal(panels))
                 item->dropOptionGroup(QStringLiteral("Astragal"));
         }
     }

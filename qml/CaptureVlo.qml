@@ -308,7 +308,7 @@ CaptureFormVlo {
         itemList.currentIndex = index
         widthField.text = item.bl_width > 0 ? String(item.bl_width) : ""
         heightField.text = item.bl_drop > 0 ? String(item.bl_drop) : ""
-        snugra = String(item.bl_product).indexOf("nugra") >= 0
+        snugra = _myOrder.isSecondLine(String(item.bl_product))
         cBfromOptionGroup(colourCombo, "Colour")
         var data = item.dataMap
         if (snugra)
@@ -410,8 +410,8 @@ CaptureFormVlo {
             panelConfigField.cursorPosition = r.text.length
         }
         panelsText = r.panelsText
-        astragalShown = r.astragal
-        if (!r.astragal)
+        astragalShown = _myOrder.takesAstragal(r.text)
+        if (!astragalShown)
             astragalCombo.currentIndex = -1
         else if (astragalCombo.currentIndex < 0 && astragalCombo.count > 0)
             astragalCombo.currentIndex = 0
@@ -560,8 +560,7 @@ CaptureFormVlo {
         if (!snugra || snugraChosenFor === item) {
             optionGroupFromCb(louvreCombo, "Louvre Size")
             var config = panelConfigField.text.toUpperCase()
-            setOptionValue("Astragal", config.indexOf("LR") >= 0 || config.indexOf("LCR") >= 0
-                                       ? astragalCombo.currentText : "")
+            setOptionValue("Astragal", _myOrder.takesAstragal(config) ? astragalCombo.currentText : "")
         }
         if (snugra)
             saveSnugra(data)

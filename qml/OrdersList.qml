@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import "qrc:/CustomStyles" 1.0
 import "qrc:/qml/comps"
+import "SettingFlags.js" as Flags
 
 // The saved-orders screen: the orders on this device by state, with search, sort, the row
 // menu and the sending of queued orders.
@@ -54,8 +55,7 @@ Item {
 
     // Stored flags come back from the INI store as text.
     function settingBool(key, fallback) {
-        var v = staticSettings.value(key, fallback)
-        return v === true || v === "true"
+        return Flags.isTrue(staticSettings.value(key, fallback))
     }
 
     function refresh(postNow) {

@@ -4,6 +4,7 @@ import QtQuick.Layouts 1.15
 import VeskOrder 1.0
 import "qrc:/CustomStyles" 1.0
 import "qrc:/qml/comps"
+import "SettingFlags.js" as Flags
 
 Page {
     id: settingsPage
@@ -807,8 +808,7 @@ Page {
 
     // Stored flags come back as booleans or as the texts "true" and "false".
     function settingBool(key, fallback) {
-        var v = staticSettings.value(key, fallback)
-        return v === true || v === "true"
+        return Flags.isTrue(staticSettings.value(key, fallback))
     }
 
     function escapeHtml(text) {

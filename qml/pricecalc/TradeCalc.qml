@@ -14,8 +14,9 @@ ColumnLayout {
     property bool edited: false
     // False while the fields are filled from the map, so filling is no edit.
     property bool filling: false
-    readonly property var figures: PriceMath.tradeFigures(tradePriceField.text,
-        tradeDiscField.text, markupField.text, vatRate, percentField.text)
+    readonly property var tradeMap: PriceMath.tradeMap({}, fields)
+    readonly property var figures: PriceMath.tradeFigures(tradeMap, _myOrder.tradeSteps(tradeMap),
+        percentField.text)
     readonly property bool marginShown: figures.tradePrice !== 0
     readonly property string vatRate: vatCombo.currentIndex < 0 ? "" : vatCombo.currentText
     readonly property var fields: ({

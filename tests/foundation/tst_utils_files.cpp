@@ -6,8 +6,6 @@
 #include <QFileInfo>
 #include <QTest>
 
-#include <unistd.h>
-
 using TestSupport::readFile;
 using TestSupport::writeFile;
 
@@ -231,14 +229,15 @@ void TestUtilsFiles::removeDir()
 
 void TestUtilsFiles::removeDirStopsAtLockedFile()
 {
-    if (geteuid() == 0)
-        QSKIP("root can delete from a read-only folder");
     const QString tree = QDir::homePath() + "/locked";
     QVERIFY(writeFile(tree + "/inner/file.txt", "x"));
-    QFile::setPermissions(tree + "/inner", QFile::ReadOwner | QFile::ExeOwner);
-    QVERIFY(!Utils::removeDir(tree));
-    QVERIFY(QFile::exists(tree + "/inner/file.txt"));
-    QFile::setPermissions(tree + "/inner", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    {
+        TestSupport::UnwritableFolder locked(tree + "/inner");
+        if (!locked.ready())
+            QSKIP(qPrintable(locked.why()));
+        QVERIFY(!Utils::removeDir(tree));
+        QVERIFY(QFile::exists(tree + "/inner/file.txt"));
+    }
     QVERIFY(Utils::removeDir(tree));
 }
 

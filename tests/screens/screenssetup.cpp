@@ -65,13 +65,6 @@ void TestFiles::clearOrders()
     }
 }
 
-QStringList TestFiles::takeWarnings()
-{
-    // The test library installs its own handler once logging starts; ours goes in front of it.
-    QmlTestSupport::watchWarnings(QmlTestSupport::WarningScope::Qml);
-    return QmlTestSupport::takeWarnings();
-}
-
 QUrl WebViewStub::intercept(const QUrl& url, DataType type)
 {
     Q_UNUSED(type)
@@ -106,7 +99,6 @@ void ScreensSetup::applicationAvailable()
     m_platform = std::make_unique<Platform>();
 
     m_publisher = std::make_unique<QmlTestSupport::PublishedModels>(m_order.get(), m_saved.get());
-    QmlTestSupport::watchWarnings(QmlTestSupport::WarningScope::Qml);
 }
 
 void ScreensSetup::qmlEngineAvailable(QQmlEngine* engine)
@@ -125,8 +117,7 @@ void ScreensSetup::qmlEngineAvailable(QQmlEngine* engine)
     ctx->setContextProperty(QStringLiteral("testFiles"), &m_files);
     ctx->setContextProperty(QStringLiteral("realCloud"),
                             qobject_cast<CloudComms*>(m_cloud.get()) != nullptr);
-    QmlTestSupport::watchEngineWarnings(engine);
-    QmlTestSupport::watchWarnings(QmlTestSupport::WarningScope::Qml);
+    QmlTestSupport::publishWatch(engine, QmlTestSupport::WarningScope::Qml);
 }
 
 void ScreensSetup::cleanupTestCase() {}

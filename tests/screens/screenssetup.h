@@ -58,8 +58,6 @@ public:
     Q_INVOKABLE QStringList files(const QString& folder) const;
     // Empties every state folder.
     Q_INVOKABLE void clearOrders();
-    // The warnings logged since the last call; the first call starts the watch.
-    Q_INVOKABLE QStringList takeWarnings();
 };
 
 // Swaps the document view for the recording stub, so no screen test makes a web engine.

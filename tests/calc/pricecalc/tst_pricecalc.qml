@@ -38,7 +38,7 @@ Item {
         })
 
         function initTestCase() {
-            testKit.watchWarnings()
+            warningWatch.arm()
         }
 
         function init() {
@@ -50,7 +50,7 @@ Item {
         function cleanup() {
             calcLoader.source = ""
             wait(20)
-            compare(testKit.takeWarnings(), [], "no warnings")
+            compare(warningWatch.take(), [], "no warnings")
         }
 
         // Loads the fixture order with one item of that kind, priced automatically.

@@ -100,11 +100,12 @@ Item {
         }
 
         function initTestCase() {
+            warningWatch.arm()
             checkWarnings()
         }
 
         function checkWarnings() {
-            var warnings = testFiles.takeWarnings()
+            var warnings = warningWatch.take()
             compare(warnings.length, 0, warnings.join("\n"))
         }
 
