@@ -171,10 +171,10 @@ bool CloudComms::sendLogs()
         + Utils::settings->value(QStringLiteral("bus_s"), QString())
               .toString()
               .replace(QLatin1Char('/'), QLatin1Char('_'));
-    QString body = QStringLiteral("%1 emailconf_s=%2")
-                       .arg(subject, Utils::settings->value(QStringLiteral("emailconf_s"),
-                                                            QString())
-                                         .toString());
+    QString body =
+        QStringLiteral("%1 emailconf_s=%2")
+            .arg(subject,
+                 Utils::settings->value(QStringLiteral("emailconf_s"), QString()).toString());
     QStringList attachments{logs + QStringLiteral("diag1.txt;diag1.txt")};
     if (QFileInfo::exists(logs + QStringLiteral("diag2.txt")))
         attachments.append(logs + QStringLiteral("diag2.txt;diag2.txt"));
@@ -188,7 +188,8 @@ QString makeValidUser(const QString& name)
     out.reserve(simple.size());
     for (const QChar c : simple) {
         const ushort u = c.unicode();
-        const bool ascii = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9');
+        const bool ascii =
+            (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9');
         if (ascii || (u >= 128 && (c.isLetter() || c.isNumber())) || u == '.' || u == '-'
             || u == '_' || u == '&')
             out.append(c);

@@ -17,8 +17,9 @@ int main(int argc, char** argv)
         first = 2;
     }
     if (argc - first != 2) {
-        std::fprintf(stderr, "usage: %s [--base64] KEY TEXT\n"
-                             "KEY is decimal or 0x hex; TEXT is enciphered as UTF-8.\n",
+        std::fprintf(stderr,
+                     "usage: %s [--base64] KEY TEXT\n"
+                     "KEY is decimal or 0x hex; TEXT is enciphered as UTF-8.\n",
                      argv[0]);
         return 2;
     }

@@ -53,7 +53,8 @@ void TestCloudConfig::construction_data()
         << true << CloudTest::cipherKeyText << CloudTest::encipher(",S3RVER,api:test-key")
         << notConfigured;
     QTest::newRow("not hex") << true << CloudTest::cipherKeyText
-                             << QByteArray("zz00112233-not-hex!") << "Security file decrypt failure: 2";
+                             << QByteArray("zz00112233-not-hex!")
+                             << "Security file decrypt failure: 2";
     QTest::newRow("configured") << true << CloudTest::cipherKeyText << good << "";
 }
 
@@ -117,8 +118,8 @@ void TestCloudConfig::construction()
         shown.append(cloud.lastMessage());
     }
     // No secret, record or mail credential in a log line or a text shown.
-    const QStringList secrets{"S3RVER", "test-key", QString::fromLatin1(CloudTest::encipher(
-                                                        CloudTest::record).left(24)),
+    const QStringList secrets{"S3RVER", "test-key",
+                              QString::fromLatin1(CloudTest::encipher(CloudTest::record).left(24)),
                               "YXBpOnRlc3Qta2V5" /* Base64 of the mail credential */};
     for (const QString& text : messages.messages() + shown) {
         for (const QString& secret : secrets)
@@ -150,7 +151,8 @@ void TestCloudConfig::values()
     QCOMPARE(c.emailCheckKey, QString("0123456789abcdef0123456789abcdef"));
     QCOMPARE(c.emailCheckHost, QString("check.test"));
     QCOMPARE(c.mailValidationKey, QString("pubkey-1"));
-    QCOMPARE(c.mailApiHost, QStringLiteral("localhost:%1").arg(CloudTest::peerPort("cloud_config")));
+    QCOMPARE(c.mailApiHost,
+             QStringLiteral("localhost:%1").arg(CloudTest::peerPort("cloud_config")));
     QCOMPARE(c.mailDomain, QString("mail.test"));
     QCOMPARE(c.noReplySender, QString("noreply@mail.test"));
     QCOMPARE(c.noticeSender, QString("accounts@mail.test"));

@@ -39,7 +39,8 @@ protected:
     int checkForNewZip(const QString& package) override
     {
         calls.append(package);
-        const auto answer = packages.value(package, {0, QStringLiteral("No new data is available")});
+        const auto answer =
+            packages.value(package, {0, QStringLiteral("No new data is available")});
         m_lastMessage = answer.second;
         return answer.first;
     }
@@ -109,8 +110,8 @@ void TestCloudQueue::init()
 void TestCloudQueue::usePages(bool up)
 {
     const int port = up ? CloudTest::peerPort("cloud_queue") : CloudTest::closedPort();
-    m_deployment.use(
-        {{QStringLiteral("cloud/connectivityUrl"), QStringLiteral("http://127.0.0.1:%1/").arg(port)}});
+    m_deployment.use({{QStringLiteral("cloud/connectivityUrl"),
+                       QStringLiteral("http://127.0.0.1:%1/").arg(port)}});
 }
 
 void TestCloudQueue::queue_data()
@@ -242,9 +243,8 @@ void TestCloudQueue::actions_data()
         << true << QList<int>{4, 6} << true << "" << QStringList{"registerUser", "getTransfers"}
         << QStringList{""} << "" << QList<int>();
     QTest::newRow("staff check failed ends the loop, later codes kept")
-        << true << QList<int>{4, 6} << false << "You were removed"
-        << QStringList{"registerUser"} << QStringList{"You were removed"} << "You were removed"
-        << QList<int>{6};
+        << true << QList<int>{4, 6} << false << "You were removed" << QStringList{"registerUser"}
+        << QStringList{"You were removed"} << "You were removed" << QList<int>{6};
 }
 
 void TestCloudQueue::actions()
@@ -310,27 +310,26 @@ void TestCloudQueue::checkForData_data()
         << false;
     QTest::newRow("new data moves a version-2 device on")
         << Answers{{"V3VeskData", {1, "x"}}} << false << QStringList{"V3VeskData", "VeskCfg"}
-        << "Products: Successfully downloaded new data.\nSettings: No new data is available"
-        << true << true;
+        << "Products: Successfully downloaded new data.\nSettings: No new data is available" << true
+        << true;
     QTest::newRow("new data on a version-3 device")
         << Answers{{"V3VeskData", {1, "x"}}} << true << QStringList{"V3VeskData", "VeskCfg"}
-        << "Products: Successfully downloaded new data.\nSettings: No new data is available"
-        << true << false;
+        << "Products: Successfully downloaded new data.\nSettings: No new data is available" << true
+        << false;
     QTest::newRow("older package as fallback")
         << Answers{{"V3VeskData", {-1, "Failed V3"}}, {"VeskData", {1, "y"}}} << false
         << QStringList{"V3VeskData", "VeskData", "VeskCfg"}
-        << "Products: Successfully downloaded new data.\nSettings: No new data is available"
-        << true << false;
+        << "Products: Successfully downloaded new data.\nSettings: No new data is available" << true
+        << false;
     QTest::newRow("both product packages fail")
         << Answers{{"V3VeskData", {-1, "Failed V3"}}, {"VeskData", {-1, "Failed old"}}} << false
         << QStringList{"V3VeskData", "VeskData"} << "Products: Failed old" << false << false;
-    QTest::newRow("new settings")
-        << Answers{{"V3VeskData", {0, ""}}, {"VeskCfg", {1, "z"}}} << false
-        << QStringList{"V3VeskData", "VeskCfg"}
-        << "Products: .\nSettings: Successfully downloaded new settings" << true << false;
+    QTest::newRow("new settings") << Answers{{"V3VeskData", {0, ""}}, {"VeskCfg", {1, "z"}}}
+                                  << false << QStringList{"V3VeskData", "VeskCfg"}
+                                  << "Products: .\nSettings: Successfully downloaded new settings"
+                                  << true << false;
     QTest::newRow("settings fail, still imported")
-        << Answers{{"VeskCfg", {-1, "Cfg failed"}}} << false
-        << QStringList{"V3VeskData", "VeskCfg"}
+        << Answers{{"VeskCfg", {-1, "Cfg failed"}}} << false << QStringList{"V3VeskData", "VeskCfg"}
         << "Products: No new data is available.\nSettings: Cfg failed" << true << false;
     QTest::newRow("other products text stops the settings")
         << Answers{{"V3VeskData", {0, "no new data"}}} << false << QStringList{"V3VeskData"}
@@ -356,9 +355,8 @@ void TestCloudQueue::checkForData()
                                    "[General]\ncfgMark=1\nfix_sl=Face, Recess\n"));
     const QString oldData = Utils::appDataFolder + "/VeskData";
     QVERIFY(TestSupport::writeFile(oldData + "/x.txt", "x"));
-    auto* fixtypes =
-        qobject_cast<ComboBoxModel*>(m_engine->rootContext()->contextProperty("fixtypeCBModel")
-                                         .value<QObject*>());
+    auto* fixtypes = qobject_cast<ComboBoxModel*>(
+        m_engine->rootContext()->contextProperty("fixtypeCBModel").value<QObject*>());
     QVERIFY(fixtypes);
     fixtypes->setComboList({});
 
@@ -384,18 +382,34 @@ void TestCloudQueue::entryPoints_data()
     QTest::addColumn<int>("pageRequests");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("data check without account")
-        << "data" << "" << "Admin" << "" << 0 << "Your Vesk account has not been set";
-    QTest::newRow("data check without user")
-        << "data" << "a@b.c" << "" << "" << 0 << "User ID is empty";
-    QTest::newRow("forced connections check does nothing")
-        << "force" << "a@b.c" << "Admin" << "" << 0 << "before";
-    QTest::newRow("connections checked today") << "check" << "a@b.c" << "Admin" << "0" << 0
-                                               << "before";
-    QTest::newRow("connections checked yesterday")
-        << "check" << "a@b.c" << "Admin" << "-1" << 1 << "";
-    QTest::newRow("connections never checked") << "check" << "a@b.c" << "Admin" << "" << 1 << "";
-    QTest::newRow("transfers") << "transfers" << "a@b.c" << "Admin" << "" << 1 << "";
+    QTest::newRow("data check without account") << "data"
+                                                << ""
+                                                << "Admin"
+                                                << "" << 0 << "Your Vesk account has not been set";
+    QTest::newRow("data check without user") << "data"
+                                             << "a@b.c"
+                                             << ""
+                                             << "" << 0 << "User ID is empty";
+    QTest::newRow("forced connections check does nothing") << "force"
+                                                           << "a@b.c"
+                                                           << "Admin"
+                                                           << "" << 0 << "before";
+    QTest::newRow("connections checked today") << "check"
+                                               << "a@b.c"
+                                               << "Admin"
+                                               << "0" << 0 << "before";
+    QTest::newRow("connections checked yesterday") << "check"
+                                                   << "a@b.c"
+                                                   << "Admin"
+                                                   << "-1" << 1 << "";
+    QTest::newRow("connections never checked") << "check"
+                                               << "a@b.c"
+                                               << "Admin"
+                                               << "" << 1 << "";
+    QTest::newRow("transfers") << "transfers"
+                               << "a@b.c"
+                               << "Admin"
+                               << "" << 1 << "";
 }
 
 void TestCloudQueue::entryPoints()
@@ -427,8 +441,8 @@ void TestCloudQueue::entryPoints()
     QCOMPARE(CloudTest::peerLog("cloud_queue").size(), requests + pageRequests);
     QCOMPARE(cloud.lastMessage(), message);
     QVERIFY(cloud.pending().isEmpty());
-    QCOMPARE(cloud.calls, call == QLatin1String("transfers") ? QStringList{"getTransfers"}
-                                                             : QStringList());
+    QCOMPARE(cloud.calls,
+             call == QLatin1String("transfers") ? QStringList{"getTransfers"} : QStringList());
 }
 
 QTEST_MAIN(TestCloudQueue)

@@ -39,9 +39,9 @@ void TestConnectivity::check_data()
         << "http://127.0.0.1:%1/missing.html" << false << "checkInternet Error transferring";
     QTest::newRow("stalled page") << "http://127.0.0.1:%1/stall" << false
                                   << "checkInternet Operation canceled";
-    QTest::newRow("closed port") << QStringLiteral("http://127.0.0.1:%1/")
-                                        .arg(CloudTest::closedPort())
-                                 << false << "checkInternet Connection refused";
+    QTest::newRow("closed port")
+        << QStringLiteral("http://127.0.0.1:%1/").arg(CloudTest::closedPort()) << false
+        << "checkInternet Connection refused";
     QTest::newRow("not configured") << "" << false << "checkInternet not configured";
 }
 

@@ -20,8 +20,7 @@ void TestEncipherTool::roundTrip_data()
         << QStringList{"0x0123456789ABCDEF", "S3RVER,S3RVER,api:test-key"}
         << quint64(0x0123456789ABCDEFULL) << false;
     QTest::newRow("base64, decimal key")
-        << QStringList{"--base64", "12345", "S3RVER,S3RVER,api:test-key"} << quint64(12345)
-        << true;
+        << QStringList{"--base64", "12345", "S3RVER,S3RVER,api:test-key"} << quint64(12345) << true;
 }
 
 void TestEncipherTool::roundTrip()

@@ -61,7 +61,8 @@ void TestMailHelpers::makeValidUser_data()
                                              << "a--b";
     QTest::newRow("letters from 128 up kept, symbols not") << "Müller €Blinds 5½"
                                                            << "Müller-Blinds-5½";
-    QTest::newRow("edges trimmed") << ".-_Shop_-." << "_Shop_";
+    QTest::newRow("edges trimmed") << ".-_Shop_-."
+                                   << "_Shop_";
 }
 
 void TestMailHelpers::makeValidUser()
@@ -128,9 +129,8 @@ void TestMailHelpers::sendLogs()
     QCOMPARE(results.count(), 0);
     QCOMPARE(spooled().size(), before + 1);
     const QJsonObject mail =
-        QJsonDocument::fromJson(TestSupport::readFile(CloudTest::peerDir("mail_helpers")
-                                                      + "/spool/" + spooled().last()
-                                                      + "/message.json"))
+        QJsonDocument::fromJson(TestSupport::readFile(CloudTest::peerDir("mail_helpers") + "/spool/"
+                                                      + spooled().last() + "/message.json"))
             .object();
     QStringList names;
     QStringList sent;

@@ -51,7 +51,8 @@ void TestMailSend::initTestCase()
     m_original = QSslConfiguration::defaultConfiguration();
     QVERIFY(CloudTest::trustPeer("mail_send"));
     m_attachment = Utils::appDataFolder + QStringLiteral("/tmp/Shutter_7.xml");
-    m_attachmentBytes = QByteArray("<?xml version=\"1.0\"?>\r\n<a b=\"1&amp;2\">\xc3\xa9</a>\0end", 44);
+    m_attachmentBytes =
+        QByteArray("<?xml version=\"1.0\"?>\r\n<a b=\"1&amp;2\">\xc3\xa9</a>\0end", 44);
     QVERIFY(TestSupport::writeFile(m_attachment, m_attachmentBytes));
 }
 
@@ -80,9 +81,8 @@ QJsonObject TestMailSend::lastSpooled() const
     const QStringList names = spooled();
     if (names.isEmpty())
         return {};
-    return QJsonDocument::fromJson(
-               TestSupport::readFile(CloudTest::peerDir("mail_send") + "/spool/" + names.last()
-                                     + "/message.json"))
+    return QJsonDocument::fromJson(TestSupport::readFile(CloudTest::peerDir("mail_send") + "/spool/"
+                                                         + names.last() + "/message.json"))
         .object();
 }
 
@@ -109,25 +109,36 @@ void TestMailSend::formFields_data()
     QTest::newRow("all fields, html body, attachment")
         << QVariant(QStringLiteral("office@shop.test")) << "reply@shop.test"
         << "Order Q1 für Ann" << doc << QStringList{m_attachment + ";Shutter_7.xml"}
-        << QStringList{"to", "cc", "subject", "from", "h:Reply-To", "html", "text",
-                       "attachment=Shutter_7.xml:44"}
+        << QStringList{"to",         "cc",   "subject", "from",
+                       "h:Reply-To", "html", "text",    "attachment=Shutter_7.xml:44"}
         << "Order Q1\n& more";
     QTest::newRow("empty cc is a part, empty reply-to none")
-        << QVariant(QString()) << "" << "s" << "plain" << QStringList()
-        << QStringList{"to", "cc", "subject", "from", "text"} << "";
+        << QVariant(QString()) << ""
+        << "s"
+        << "plain" << QStringList() << QStringList{"to", "cc", "subject", "from", "text"} << "";
     QTest::newRow("no cc, doctype inside the text")
-        << QVariant() << "" << "s" << "see <!doctype html> here" << QStringList()
+        << QVariant() << ""
+        << "s"
+        << "see <!doctype html> here" << QStringList()
         << QStringList{"to", "subject", "from", "html", "text"} << "see here";
     QTest::newRow("entry without name, third field, unreadable file")
-        << QVariant() << "" << "s" << "b"
+        << QVariant() << ""
+        << "s"
+        << "b"
         << QStringList{m_attachment, m_attachment + ";a.xml;ignored",
                        Utils::appDataFolder + "/tmp/missing.txt;missing.txt"}
-        << QStringList{"to", "subject", "from", "text", "attachment=:44", "attachment=a.xml:44",
+        << QStringList{"to",
+                       "subject",
+                       "from",
+                       "text",
+                       "attachment=:44",
+                       "attachment=a.xml:44",
                        "attachment=missing.txt:0"}
         << "";
     QTest::newRow("quoted multi-line attachment name and header fields")
         << QVariant(QStringLiteral("x@y.z\r\nBcc: all@y.z")) << "r@s.t\nX: 1"
-        << "Hi\r\nBcc: evil@x.y" << "b" << QStringList{m_attachment + ";a\"b\\\r\nc.xml"}
+        << "Hi\r\nBcc: evil@x.y"
+        << "b" << QStringList{m_attachment + ";a\"b\\\r\nc.xml"}
         << QStringList{"to", "cc", "subject", "from", "h:Reply-To", "text", "attachment=abc.xml:44"}
         << "";
 }
@@ -231,8 +242,7 @@ void TestMailSend::answers()
     QSignalSpy results(cloud.get(), &CloudComms::asyncResult);
     const int before = this->spooled().size();
     const QString previous = cloud->lastMessage();
-    QCOMPARE(cloud->sendMultiPart(&to, nullptr, &from, &subject, &body, &attachments, nullptr),
-             ok);
+    QCOMPARE(cloud->sendMultiPart(&to, nullptr, &from, &subject, &body, &attachments, nullptr), ok);
     QCOMPARE(this->spooled().size(), before + (spooled ? 1 : 0));
     if (ok) {
         QCOMPARE(cloud->lastMessage(), previous);
@@ -261,13 +271,12 @@ void TestMailSend::refusedBeforeSending_data()
     QTest::newRow("unknown host") << "https://no-such-host.invalid/v3/mail.test/messages" << true
                                   << CloudTest::record << "No internet connection?";
     QTest::newRow("untrusted certificate") << good << false << CloudTest::record << "";
-    QTest::newRow("wrong credential") << good << true << QByteArray("S3RVER,S3RVER,api:other")
-                                      << "";
-    QTest::newRow("another domain") << QString(good).replace("mail.test", "other.test") << true
-                                    << CloudTest::record << "";
-    QTest::newRow("no mail credential")
-        << good << true << QByteArray("S3RVER,S3RVER,")
-        << "The online services are not configured on this device.";
+    QTest::newRow("wrong credential")
+        << good << true << QByteArray("S3RVER,S3RVER,api:other") << "";
+    QTest::newRow("another domain")
+        << QString(good).replace("mail.test", "other.test") << true << CloudTest::record << "";
+    QTest::newRow("no mail credential") << good << true << QByteArray("S3RVER,S3RVER,")
+                                        << "The online services are not configured on this device.";
 }
 
 void TestMailSend::refusedBeforeSending()
