@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QJsonDocument>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -425,6 +426,9 @@ signals:
 protected:
     // Copies an import file into the root under its ID, readable by all, writable by the owner.
     bool _storeImportFile(const QString& path, const QString& orderID);
+    // An order file's document, null (with a critical line) when it is refused or no order.
+    static QJsonDocument _readOrderFile(const QString& path);
+    bool _loadOrderDocument(const QJsonDocument& doc, const QString& path);
     // Gives every target but the source the source's choices, processing each in turn.
     void _copyToEach(VeskOrderItem* source, const QList<VeskOrderItem*>& targets);
 

@@ -48,12 +48,6 @@ const QString kTimes = QStringLiteral(": x ");
 const QString kPreAssembled = QStringLiteral("Pre-assembled: true");
 const QString kItemEnd = QStringLiteral("</p><hr>");
 
-// The second product line, as the review lines and pricing tell it.
-bool isSecondLine(const QString& product)
-{
-    return product.contains(QLatin1String("nugra"));
-}
-
 // Order files come from imports and other users, the store from the cloud: every value is
 // escaped before it joins the markup. Written straight into the document, which can be long.
 void appendEscaped(QString& out, const QString& text)
@@ -125,7 +119,7 @@ void appendItem(QString& out, const VeskOrderItem& item, bool full, int k, int t
     out += kBoldEnd;
     if (item.bl_multiple() > 1)
         out += kBreak + kMultiple.arg(item.bl_multiple());
-    const bool second = isSecondLine(item.bl_product());
+    const bool second = Utils::isSecondLine(item.bl_product());
     out += kBreak + (second ? kSecondHeading : kMainHeading);
     out += kBreak + kSize.arg(item.bl_width()).arg(item.bl_drop());
     if (!item.bl_notes().isEmpty()) {

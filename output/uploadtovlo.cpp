@@ -68,11 +68,6 @@ bool isAttributeName(const QString& name)
     return re.match(name).hasMatch();
 }
 
-bool isSecondLine(const QString& product)
-{
-    return product.contains(QLatin1String("nugra"));
-}
-
 QString dataText(const QVariantMap& data, const QString& key)
 {
     return data.value(key).toString();
@@ -304,7 +299,7 @@ void UploadToVLO::writeStream(QXmlStreamWriter& writer, const QString& attribute
 
 bool UploadToVLO::itemToXml(QXmlStreamWriter& writer, const QJsonObject& item, int itemNumber)
 {
-    const bool secondLine = isSecondLine(jsonValue(item, QStringLiteral("product")));
+    const bool secondLine = Utils::isSecondLine(jsonValue(item, QStringLiteral("product")));
 
     writer.writeStartElement(QStringLiteral("Item"));
     const QString room = jsonValue(item, QStringLiteral("room"));

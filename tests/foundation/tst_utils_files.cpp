@@ -19,6 +19,8 @@ private slots:
     void moveFile();
     void backupNameUpToFirstDot();
     void backupFailureKeepsSource();
+    void failedBackupKeepsOldBackup_data();
+    void failedBackupKeepsOldBackup();
     void scanDirForCSVs();
     void scanDirSortsIgnoringCase();
     void orderList_data();
@@ -148,6 +150,31 @@ void TestUtilsFiles::backupFailureKeepsSource()
     QCOMPARE(readFile(src), QByteArray("order"));
     QVERIFY(!QFile::exists(orders() + "posted/B7"));
     Utils::removeDir(orders() + "b/B7-b");
+}
+
+void TestUtilsFiles::failedBackupKeepsOldBackup_data()
+{
+    QTest::addColumn<QString>("source"); // what stands at the source path
+    QTest::newRow("source missing") << "";
+    QTest::newRow("source is a folder") << "folder";
+}
+
+// The copy goes to a temporary file first: a copy that fails (or a crash during it) leaves the
+// previous backup as it was, and no temporary file behind.
+void TestUtilsFiles::failedBackupKeepsOldBackup()
+{
+    QFETCH(QString, source);
+    const QString old = orders() + "b/C3-b";
+    const QByteArray good("the previous good backup");
+    QVERIFY(writeFile(old, good));
+    const QString src = orders() + "C3";
+    if (source == "folder")
+        QVERIFY(QDir().mkpath(src + "/inner"));
+    QVERIFY(!Utils::backupFile(src, QString()));
+    QVERIFY(!Utils::lastError.isEmpty());
+    QCOMPARE(readFile(old), good);
+    QCOMPARE(QDir(orders() + "b/").entryList(QDir::Files | QDir::Hidden), QStringList{"C3-b"});
+    Utils::removeDir(src);
 }
 
 void TestUtilsFiles::scanDirForCSVs()

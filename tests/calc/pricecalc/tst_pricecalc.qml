@@ -259,7 +259,7 @@ Item {
             compare(text(data.fig), data.shown)
             if (data.margin !== undefined)
                 compare(field("marginLabel").opacity === 1, data.margin, "margin shown")
-            compare(testKit.takeWarnings(), [], "nothing logged while typing")
+            compare(warningWatch.take(), [], "nothing logged while typing")
         }
 
         function test_nonFinitePercent() {
