@@ -184,8 +184,9 @@ bool binaryTooDeep(const QByteArray& data, int limit)
         const quint32 bits = u32(at + 4);
         const qint64 tableOffset = u32(at + 8);
         const quint32 length = bits >> 1;
-        if (size < baseSize || size > room || tableOffset < baseSize
-            || tableOffset + 4 * qint64(length) > size)
+        // An empty container has no table, and Qt writes its offset as 0.
+        if (size < baseSize || size > room
+            || (length > 0 && (tableOffset < baseSize || tableOffset + 4 * qint64(length) > size)))
             return false;
         stack.append({at, tableOffset, length, asObject < 0 ? (bits & 1) != 0 : asObject == 1, 0});
         return stack.size() <= limit;

@@ -280,6 +280,13 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("binary 64 levels") << binaryNested("D1", 64);
         QTest::newRow("text 64 levels") << textNested("D1", 64);
+        // Qt writes an empty array or object with no offset table.
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        QTest::newRow("binary with empty containers")
+            << QJsonDocument::fromJson(R"({"orderID":"D1","items":[],"props":{},"x":[[],{}]})")
+                   .toBinaryData();
+        QT_WARNING_POP
     }
 
     void deepestAccepted()

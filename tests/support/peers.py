@@ -12,6 +12,9 @@ KIND is one of:
   https      HTTPS with a test CA (STATEDIR/ca.pem); each POST lands in STATEDIR/posts/
   https-auth the same behind Basic authentication (user HTTPS_AUTH_USER, password
              HTTPS_AUTH_PASSWORD): 401 with a challenge without them, 500 under /fail500/
+  s3         object storage (s3peer.js) for s3.localtest and *.s3.localtest, with the test CA;
+             its control port is in STATEDIR/control, its request log in STATEDIR/requests.log,
+             --fixtures DIR seeds it (one folder per bucket)
   mail       the mail web API's messages endpoint over HTTPS with the test CA (see serve_mail)
   pages      plain HTTP pages from STATEDIR/pages (seeded from --fixtures), /stall never answers
 
@@ -435,6 +438,39 @@ def authorized(handler):
     return True
 
 
+def make_s3_certificates(state):
+    # The bucket host names: a wildcard covers one label, so bucket names have no dot.
+    make_certificates(state)
+
+    def run(*args):
+        subprocess.run(["openssl"] + list(args), cwd=state, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    run("req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+        "-keyout", "key.pem", "-out", "s3.csr", "-subj", "/CN=s3.localtest")
+    with open(os.path.join(state, "s3.ext"), "w") as f:
+        f.write("subjectAltName=DNS:s3.localtest,DNS:*.s3.localtest,IP:127.0.0.1\n"
+                "basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\n"
+                "extendedKeyUsage=serverAuth\n")
+    run("x509", "-req", "-in", "s3.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+        "-CAcreateserial", "-out", "cert.pem", "-days", "2", "-extfile", "s3.ext")
+
+
+def serve_s3(state, fixtures, lifetime):
+    make_s3_certificates(state)
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "s3peer.js")
+    node = shutil.which("node") or "/usr/bin/node"
+    # The paging tokens use DES, which newer OpenSSL keeps in its legacy provider.
+    cmd = [node, "--openssl-legacy-provider", script, "--state", state,
+           "--lifetime", str(int(lifetime) + 5)]
+    if fixtures:
+        cmd += ["--seed", os.path.abspath(fixtures)]
+    # node reads our pipe: it goes when this process ends, by SIGTERM or lifetime.
+    child = subprocess.Popen(cmd, stdin=subprocess.PIPE, cwd=state)
+    child.wait()
+    raise RuntimeError("s3 peer exited with %d" % child.returncode)
+
+
 def alive(pid, state):
     # The pid file may be stale: only a peer serving this state folder is ours to stop.
     try:
@@ -496,6 +532,8 @@ def start(kind, state, fixtures, lifetime, options=None):
                 serve_pages(state, fixtures)
             elif kind == "https-auth":
                 serve_https(state, auth=True)
+            elif kind == "s3":
+                serve_s3(state, fixtures, lifetime)
         except BaseException as e:  # noqa: B902 - the log is all a failed start leaves
             print("peer failed: %r" % (e,), flush=True)
         os._exit(1)
@@ -529,7 +567,8 @@ def main():
     a = parser.parse_args()
     if a.command == "start":
         kind, state = a.args
-        if kind not in ("ftp", "ftp-slow", "stall", "https", "https-auth", "mail", "pages"):
+        if kind not in ("ftp", "ftp-slow", "stall", "https", "https-auth", "s3", "mail",
+                        "pages"):
             parser.error("unknown kind " + kind)
         return start(kind, os.path.abspath(state), a.fixtures, a.lifetime, a)
     return stop(os.path.abspath(a.args[0]))
