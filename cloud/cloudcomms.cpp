@@ -5,6 +5,7 @@
 #include "foundation/simplecrypt.h"
 #include "foundation/utils.h"
 #include "order/veskorder.h"
+#include "storage/qamazonconnection.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -87,6 +88,9 @@ void CloudComms::_readCredentials()
     }
     if (m_mailchkKey.isEmpty())
         m_mailchkKey = m_config.emailCheckKey;
+
+    m_s3 = std::make_unique<QAmazonConnection>("Vesk", m_keyId, m_secret);
+    m_s3->setTransferTimeout(m_storageTimeout);
 }
 
 QString CloudComms::notConnectedText()
@@ -110,6 +114,8 @@ bool CloudComms::_ready()
 void CloudComms::setNetworkBounds(int storageMs, int mailMs, int checkMs)
 {
     m_storageTimeout = storageMs;
+    if (m_s3)
+        m_s3->setTransferTimeout(storageMs);
     m_mailTimeout = mailMs;
     m_checkTimeout = checkMs;
 }

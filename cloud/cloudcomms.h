@@ -8,7 +8,11 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
+#include <memory>
+
+class QAmazonConnection;
 class VeskOrder;
 
 // The cloud services: account, packages, posting, transfers, mail. Without a deployment that
@@ -50,6 +54,29 @@ public:
     bool sendMultiPart(QString* to, QString* replyTo, QString* from, QString* subject,
                        QString* body, QStringList* attachments, QString* cc);
 
+    // The storage connection; null when the credentials could not be read.
+    QAmazonConnection* connection() const { return m_s3.get(); }
+
+    // Object storage. Keys are built and checked by makeKey/_checkKey: a key that is refused
+    // sends nothing (null reply, 302 or false) and leaves the reason as the last message.
+    // Integer results: 0 done, 304 not modified, 1 local file failure, else the network error.
+    bool makeKey(const QString& prefix, const QString& key, QString& fullKey);
+    bool checkReply(QNetworkReply* reply, bool bodyRequired);
+    // A null prefix means the account prefix.
+    QNetworkReply* getCloudFile(QAmazonConnection* s3, const QByteArray& key,
+                                const QByteArray& ifModifiedSince,
+                                const QString& prefix = QString());
+    int getCloudData(QAmazonConnection* s3, QByteArray& data, const QByteArray& key,
+                     const QString& prefix = QString());
+    int getCloudDataIfModified(QAmazonConnection* s3, QByteArray& data, const QByteArray& key,
+                               QVariant* condition);
+    int copyFileFromCloud(QAmazonConnection* s3, const QString& path, const QString& key,
+                          QVariant* condition);
+    bool copyLocalToCloud(QAmazonConnection* s3, const QString& path, const QString& key,
+                          QString* tag);
+    void setS3ChangeIndication(QString folder);
+    bool copyDataToBucket(const QByteArray& data, const QString& key, const QString& bucket);
+
     // Waits in a local event loop until the reply has finished. False when the loop ended
     // first (the window closed, logout): the caller treats that as a failure.
     static bool waitForReply(QNetworkReply* reply);
@@ -87,6 +114,11 @@ protected:
 
     // True when the online services can be used; otherwise the last message says why.
     bool _ready();
+    // _ready(), and the store's endpoint and the bucket are configured.
+    bool _storageReady(QAmazonConnection* s3, const QString& bucket);
+    // Every "/" component a plain name; a trailing "/" (a folder) is allowed.
+    bool _checkKey(const QString& key, bool accountPrefixed);
+    int _failureCode(QNetworkReply* reply) const;
 
     ActionQueue m_queue;
     QString m_lastMessage;
@@ -111,6 +143,7 @@ private:
     QString m_accountPrefix;
     QString m_constructionText;
     bool m_configured = false;
+    std::unique_ptr<QAmazonConnection> m_s3;
     int m_storageTimeout = 30000;
     int m_mailTimeout = 30000;
     int m_checkTimeout = 10000;
@@ -118,5 +151,8 @@ private:
 
 // A display name for a "from" field, made of the given account name.
 QString makeValidUser(const QString& name);
+
+// The MD5 digest of a file's content as lower-case hex; empty when it cannot be read.
+QByteArray getmd5(const QString& path);
 
 extern CloudComms* cloudComms_p;
