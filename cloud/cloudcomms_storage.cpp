@@ -20,7 +20,8 @@ const QString kAccessDenied =
 const QString kNotPermitted =
     QStringLiteral("Connection not permitted. Check that your device time is correct. It must be "
                    "within 2 mins of actual time");
-const QString kNotFound = QStringLiteral("Failed to find your account or catalogue data in the cloud.");
+const QString kNotFound =
+    QStringLiteral("Failed to find your account or catalogue data in the cloud.");
 const QString kEmptyBody = QStringLiteral("Cloud data found but 0 bytes");
 const QString kTimeout = QStringLiteral("The cloud storage did not answer in time.");
 const QString kCutShort = QStringLiteral("Cloud data incomplete: the transfer was cut short.");
@@ -54,7 +55,8 @@ bool CloudComms::_checkKey(const QString& key, bool accountPrefixed)
         if (part.isEmpty() && i > 0 && i == parts.size() - 1)
             continue;
         if (!Utils::isPlainName(part)) {
-            m_lastMessage = (i == 0 && part.isEmpty() && accountPrefixed) ? kNoAccount : kInvalidName;
+            m_lastMessage =
+                (i == 0 && part.isEmpty() && accountPrefixed) ? kNoAccount : kInvalidName;
             return false;
         }
     }
@@ -145,8 +147,7 @@ QNetworkReply* CloudComms::getCloudFile(QAmazonConnection* s3, const QByteArray&
     if (!_storageReady(s3, m_config.accountBucket)
         || !makeKey(prefix.isNull() ? m_accountPrefix : prefix, QString::fromUtf8(key), full))
         return nullptr;
-    return s3->getReplyIfModified(m_config.accountBucket.toUtf8(), full.toUtf8(),
-                                  ifModifiedSince);
+    return s3->getReplyIfModified(m_config.accountBucket.toUtf8(), full.toUtf8(), ifModifiedSince);
 }
 
 int CloudComms::getCloudData(QAmazonConnection* s3, QByteArray& data, const QByteArray& key,
@@ -243,8 +244,7 @@ void CloudComms::setS3ChangeIndication(QString folder)
     m_s3->putDataToFile(key, m_config.accountBucket, QByteArray(), false);
 }
 
-bool CloudComms::copyDataToBucket(const QByteArray& data, const QString& key,
-                                  const QString& bucket)
+bool CloudComms::copyDataToBucket(const QByteArray& data, const QString& key, const QString& bucket)
 {
     if (!_storageReady(m_s3.get(), bucket) || !_checkKey(key, false))
         return false;

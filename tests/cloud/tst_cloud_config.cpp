@@ -77,6 +77,7 @@ void TestCloudConfig::construction()
             values.insert("credentials", QString::fromLatin1(record));
     }
     m_deployment.use(values);
+    Utils::settings->setValue("regem_s", "shop@example.com");
 
     TestSupport::MessageCapture messages;
     QStringList shown;
@@ -107,6 +108,15 @@ void TestCloudConfig::construction()
             // Nothing went out.
             QCOMPARE(CloudTest::peerLog("cloud_config").size(), requests);
         }
+
+        // Storage: without a store (or a bucket) configured nothing is sent either.
+        QByteArray data;
+        const QString storageText = message.isEmpty() ? CloudComms::notConfiguredText() : message;
+        QCOMPARE(cloud.getCloudData(cloud.connection(), data, "enc"), 302);
+        QCOMPARE(cloud.lastMessage(), storageText);
+        QVERIFY(!cloud.copyDataToBucket("1,bob,shop@example.com", "123456", "codes"));
+        QCOMPARE(cloud.lastMessage(), storageText);
+        QCOMPARE(cloud.connection() != nullptr, message.isEmpty());
 
         // No page configured: offline is reported, and the action says what it can.
         shown.clear();

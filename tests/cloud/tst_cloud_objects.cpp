@@ -83,7 +83,9 @@ void TestCloudObjects::prefixes_data()
     QTest::newRow("non-ASCII account") << "ünï@example.com" << QString() << "enc" << true;
     QTest::newRow("plus, query and fragment characters")
         << "sh+op?#1@example.com" << QString() << "st/vlo.ini" << true;
-    QTest::newRow("shared packages prefix") << "shop@example.com" << "0_cfg" << "un.ini" << false;
+    QTest::newRow("shared packages prefix") << "shop@example.com"
+                                            << "0_cfg"
+                                            << "un.ini" << false;
 }
 
 void TestCloudObjects::prefixes()
@@ -109,7 +111,8 @@ void TestCloudObjects::prefixes()
     // The account's own prefix stays in force for other calls.
     QCOMPARE(m_cloud->getCloudData(s3, data, "never-there"), 203);
     const QString logged = StorageTest::loggedPath(m_peer.log().last());
-    QCOMPARE(logged, "/" + QString::fromLatin1(QAmazonConnection::encodeKey(account + "/never-there")));
+    QCOMPARE(logged,
+             "/" + QString::fromLatin1(QAmazonConnection::encodeKey(account + "/never-there")));
 }
 
 void TestCloudObjects::notModified_data()
@@ -163,13 +166,17 @@ void TestCloudObjects::fetchIntoFileFails_data()
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("logged");
 
-    QTest::newRow("cut short") << "short" << "shop@example.com/big.bin" << false << false << 2
+    QTest::newRow("cut short") << "short"
+                               << "shop@example.com/big.bin" << false << false << 2
                                << "Failed to get shop@example.com/big.bin Cloud data incomplete";
-    QTest::newRow("missing object") << "" << "shop@example.com/nothing" << false << false << 203
+    QTest::newRow("missing object") << ""
+                                    << "shop@example.com/nothing" << false << false << 203
                                     << "Failed to get shop@example.com/nothing Failed to find";
-    QTest::newRow("folder missing") << "" << "shop@example.com/big.bin" << true << false << 1
-                                    << "Failed to open  file";
-    QTest::newRow("write fails") << "" << "shop@example.com/big.bin" << false << true << 1
+    QTest::newRow("folder missing")
+        << ""
+        << "shop@example.com/big.bin" << true << false << 1 << "Failed to open  file";
+    QTest::newRow("write fails") << ""
+                                 << "shop@example.com/big.bin" << false << true << 1
                                  << "Failed to write received file";
 }
 
@@ -205,7 +212,8 @@ void TestCloudObjects::fetchIntoFileFails()
     if (diskFull)
         setrlimit(RLIMIT_FSIZE, &saved);
     QCOMPARE(got, result);
-    QVERIFY2(!messages.messages().filter(logged).isEmpty(), qPrintable(messages.messages().join('\n')));
+    QVERIFY2(!messages.messages().filter(logged).isEmpty(),
+             qPrintable(messages.messages().join('\n')));
     if (missingFolder)
         QVERIFY(!QFileInfo::exists(local));
     else
@@ -229,8 +237,8 @@ void TestCloudObjects::upload()
     QVERIFY(TestSupport::writeFile(local, content));
     QString tag = QStringLiteral("ordsave");
     TestSupport::MessageCapture messages;
-    QVERIFY(m_cloud->copyLocalToCloud(m_cloud->connection(), local,
-                                      "shop@example.com/jbs/Q1.vesk", &tag));
+    QVERIFY(m_cloud->copyLocalToCloud(m_cloud->connection(), local, "shop@example.com/jbs/Q1.vesk",
+                                      &tag));
     QCOMPARE(puts(), sent ? 1 : 0);
     QCOMPARE(QFileInfo::exists(local), sent);
     if (!sent) {
@@ -247,8 +255,7 @@ void TestCloudObjects::changeMarker()
 {
     m_cloud->setS3ChangeIndication(QStringLiteral("/st/"));
     QCOMPARE(puts(), 1);
-    QCOMPARE(StorageTest::loggedPath(m_peer.log().first()),
-             QString("/shop%40example.com/mod/st"));
+    QCOMPARE(StorageTest::loggedPath(m_peer.log().first()), QString("/shop%40example.com/mod/st"));
     QVERIFY(m_cloud->connection()->getModified("bk", "shop@example.com/mod/st").isValid());
 }
 

@@ -56,39 +56,48 @@ void TestCloudReply::replies_data()
     QTest::addColumn<QString>("message"); // "...x": ends with x
 
     const QByteArray rec = CloudTest::record;
-    QTest::newRow("found") << "" << 0 << "hello.txt" << "" << rec << false << 0 << "";
+    QTest::newRow("found") << "" << 0 << "hello.txt"
+                           << "" << rec << false << 0 << "";
     QTest::newRow("403")
-        << "status" << 403 << "hello.txt" << "" << rec << false << 201
+        << "status" << 403 << "hello.txt"
+        << "" << rec << false << 201
         << "Access denied. Check that your device time is correct. It must be within 2 mins of "
            "actual time, and account is correct";
-    QTest::newRow("404") << "status" << 404 << "hello.txt" << "" << rec << false << 203
+    QTest::newRow("404") << "status" << 404 << "hello.txt"
+                         << "" << rec << false << 203
                          << "Failed to find your account or catalogue data in the cloud.";
     QTest::newRow("405")
-        << "status" << 405 << "hello.txt" << "" << rec << false << 202
+        << "status" << 405 << "hello.txt"
+        << "" << rec << false << 202
         << "Connection not permitted. Check that your device time is correct. It must be within "
            "2 mins of actual time";
-    QTest::newRow("500") << "status" << 500 << "hello.txt" << "" << rec << false << 401
-                         << "..., (401)";
-    QTest::newRow("missing object") << "" << 0 << "nothing.txt" << "" << rec << false << 203
-                                    << "Failed to find your account or catalogue data in the cloud.";
+    QTest::newRow("500") << "status" << 500 << "hello.txt"
+                         << "" << rec << false << 401 << "..., (401)";
+    QTest::newRow("missing object")
+        << "" << 0 << "nothing.txt"
+        << "" << rec << false << 203
+        << "Failed to find your account or catalogue data in the cloud.";
     QTest::newRow("wrong secret")
-        << "" << 0 << "hello.txt" << "" << QByteArray("S3RVER,WRONG,api:test-key") << false << 201
+        << "" << 0 << "hello.txt"
+        << "" << QByteArray("S3RVER,WRONG,api:test-key") << false << 201
         << "Access denied. Check that your device time is correct. It must be within 2 mins of "
            "actual time, and account is correct";
-    QTest::newRow("refused port")
-        << "" << 0 << "hello.txt" << QStringLiteral("s3.localtest:%1").arg(CloudTest::closedPort())
-        << rec << false << 1 << "..., (1)";
-    QTest::newRow("unknown host") << "" << 0 << "hello.txt" << "no-such-host.invalid" << rec
-                                  << false << 3
+    QTest::newRow("refused port") << "" << 0 << "hello.txt"
+                                  << QStringLiteral("s3.localtest:%1").arg(CloudTest::closedPort())
+                                  << rec << false << 1 << "..., (1)";
+    QTest::newRow("unknown host") << "" << 0 << "hello.txt"
+                                  << "no-such-host.invalid" << rec << false << 3
                                   << "Failed to connect: Do you have an internet connection?";
-    QTest::newRow("stall") << "stall" << 0 << "hello.txt" << "" << rec << false << 5
+    QTest::newRow("stall") << "stall" << 0 << "hello.txt"
+                           << "" << rec << false << 5
                            << "The cloud storage did not answer in time.";
-    QTest::newRow("cut short") << "short" << 0 << "hello.txt" << "" << rec << false << 2
+    QTest::newRow("cut short") << "short" << 0 << "hello.txt"
+                               << "" << rec << false << 2
                                << "Cloud data incomplete: the transfer was cut short.";
-    QTest::newRow("empty body") << "empty" << 0 << "hello.txt" << "" << rec << false << 0
-                                << "Cloud data found but 0 bytes";
-    QTest::newRow("debug") << "status" << 403 << "hello.txt" << "" << rec << true << 201
-                           << "replyError 201 ...";
+    QTest::newRow("empty body") << "empty" << 0 << "hello.txt"
+                                << "" << rec << false << 0 << "Cloud data found but 0 bytes";
+    QTest::newRow("debug") << "status" << 403 << "hello.txt"
+                           << "" << rec << true << 201 << "replyError 201 ...";
 }
 
 void TestCloudReply::replies()
@@ -120,7 +129,8 @@ void TestCloudReply::replies()
     } else {
         QCOMPARE(data, QByteArray());
         if (message.startsWith("..."))
-            QVERIFY2(cloud->lastMessage().endsWith(message.mid(3)), qPrintable(cloud->lastMessage()));
+            QVERIFY2(cloud->lastMessage().endsWith(message.mid(3)),
+                     qPrintable(cloud->lastMessage()));
         else if (message.endsWith("..."))
             QVERIFY2(cloud->lastMessage().startsWith(message.chopped(3)),
                      qPrintable(cloud->lastMessage()));
@@ -140,12 +150,19 @@ void TestCloudReply::refusedKeys_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("message");
     const QString invalid = QStringLiteral("Invalid name for cloud storage.");
-    QTest::newRow("dot-dot component") << "shop@example.com" << "a/../b" << invalid;
-    QTest::newRow("backslash") << "shop@example.com" << "a\\b" << invalid;
-    QTest::newRow("control character") << "shop@example.com" << "a\nb" << invalid;
-    QTest::newRow("empty component") << "shop@example.com" << "a//b" << invalid;
-    QTest::newRow("prefix with a slash") << "shop/x@example.com" << "enc" << invalid;
-    QTest::newRow("empty prefix") << "" << "enc" << "Your Vesk account has not been set";
+    QTest::newRow("dot-dot component") << "shop@example.com"
+                                       << "a/../b" << invalid;
+    QTest::newRow("backslash") << "shop@example.com"
+                               << "a\\b" << invalid;
+    QTest::newRow("control character") << "shop@example.com"
+                                       << "a\nb" << invalid;
+    QTest::newRow("empty component") << "shop@example.com"
+                                     << "a//b" << invalid;
+    QTest::newRow("prefix with a slash") << "shop/x@example.com"
+                                         << "enc" << invalid;
+    QTest::newRow("empty prefix") << ""
+                                  << "enc"
+                                  << "Your Vesk account has not been set";
 }
 
 void TestCloudReply::refusedKeys()

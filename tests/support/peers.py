@@ -300,7 +300,7 @@ def serve_mail(state, options):
             body = self.rfile.read(length)
             if self.headers.get("Authorization") != expected_auth:
                 return self.answer(401, "Forbidden",
-                                   [("WWW-Authenticate", 'Basic realm="MG API"')])
+                                   [("WWW-Authenticate", 'Basic realm="messages"')])
             if self.path != messages_path:
                 return self.answer(404, json.dumps({"message": "Domain not found"}))
             parts = parse_form(self.headers.get("Content-Type", ""), body)
