@@ -4,6 +4,7 @@ import QtQuick.Layouts 1.15
 import VeskOrder 1.0
 import "qrc:/CustomStyles" 1.0
 import "qrc:/qml/comps"
+import "HtmlText.js" as HtmlText
 
 Page {
     id: settingsPage
@@ -85,7 +86,7 @@ Page {
                 textFormat: Text.StyledText
                 wrapMode: Text.Wrap
                 font.pixelSize: Style.largeSize
-                text: "Varlo Shutters Settings for user: <i>" + settingsPage.escapeHtml(settingsPage.fullName)
+                text: "Varlo Shutters Settings for user: <i>" + HtmlText.escapeHtml(settingsPage.fullName)
             }
 
             GridLayout {
@@ -802,11 +803,6 @@ Page {
     function settingBool(key, fallback) {
         var v = staticSettings.value(key, fallback)
         return v === true || v === "true"
-    }
-
-    function escapeHtml(text) {
-        return String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
-            .replace(/"/g, "&quot;")
     }
 
     // A stored list is an array, or a plain text when it has one entry.

@@ -35,24 +35,22 @@ void TestStaffUpdate::update_data()
     QTest::addColumn<QString>("record"); // of the added or edited member
     QTest::addColumn<QString>("storedMax");
 
-    const Records three{{"1", "Admin:Administrator::"},
-                        {"2", "JS:Jo Smith::"},
-                        {"3", "FT::B2000:2460000"}};
+    const Records three{
+        {"1", "Admin:Administrator::"}, {"2", "JS:Jo Smith::"}, {"3", "FT::B2000:2460000"}};
     const QStringList names3{"Admin", "JS", "FT"};
     const QStringList ids3{"1", "2", "3"};
     const QString badShort = "The short name may only contain letters, digits, blanks, - and _";
 
     QTest::newRow("blanks simplified") << three << "" << false << -1 << "9"
                                        << "  J   S "
-                                       << "  Jay  Ess " << ""
-                                       << QStringList{"Admin", "JS", "FT", "J S"}
+                                       << "  Jay  Ess "
+                                       << "" << QStringList{"Admin", "JS", "FT", "J S"}
                                        << QStringList{"1", "2", "3", "4"} << "J S:  Jay  Ess ::"
                                        << "4";
     QTest::newRow("blank short name") << three << "" << false << -1 << ""
                                       << " \t "
                                       << "X"
-                                      << "The short name must not be empty" << names3 << ids3
-                                      << ""
+                                      << "The short name must not be empty" << names3 << ids3 << ""
                                       << "";
     QTest::newRow("short name differs in case only")
         << three << "" << false << -1 << ""
@@ -68,8 +66,8 @@ void TestStaffUpdate::update_data()
         << "";
     QTest::newRow("two empty full names") << three << "" << false << -1 << ""
                                           << "KL"
-                                          << "" << ""
-                                          << QStringList{"Admin", "JS", "FT", "KL"}
+                                          << ""
+                                          << "" << QStringList{"Admin", "JS", "FT", "KL"}
                                           << QStringList{"1", "2", "3", "4"} << "KL:::"
                                           << "4";
     QTest::newRow("own names are no duplicate") << three << "" << false << 1 << "2"
@@ -77,12 +75,12 @@ void TestStaffUpdate::update_data()
                                                 << "Jo Smith"
                                                 << "" << names3 << ids3 << "JS:Jo Smith::"
                                                 << "";
-    QTest::newRow("edit past the rows") << three << "" << false << 9 << "2"
-                                        << "ZZ"
-                                        << "Jo"
-                                        << "Internal error: invalid staffIndex" << names3 << ids3
-                                        << ""
-                                        << "";
+    QTest::newRow("edit past the rows")
+        << three << "" << false << 9 << "2"
+        << "ZZ"
+        << "Jo"
+        << "Internal error: invalid staffIndex" << names3 << ids3 << ""
+        << "";
     QTest::newRow("edit with another row's ID")
         << three << "" << false << 1 << "3"
         << "ZZ"
@@ -98,12 +96,12 @@ void TestStaffUpdate::update_data()
                                              << "J:S"
                                              << "Jo Smith" << badShort << names3 << ids3 << ""
                                              << "";
-    QTest::newRow("colon in the full name") << three << "" << false << -1 << ""
-                                            << "JO"
-                                            << "Jo:S"
-                                            << "The full name must not contain :" << names3
-                                            << ids3 << ""
-                                            << "";
+    QTest::newRow("colon in the full name")
+        << three << "" << false << -1 << ""
+        << "JO"
+        << "Jo:S"
+        << "The full name must not contain :" << names3 << ids3 << ""
+        << "";
     QTest::newRow("edit: rename stored without Back")
         << three << "" << false << 1 << "2"
         << "JT"
@@ -126,21 +124,20 @@ void TestStaffUpdate::update_data()
                                   << "1";
     QTest::newRow("after removing the last added") << three << "" << true << -1 << ""
                                                    << "KL"
-                                                   << "Kay" << ""
-                                                   << QStringList{"Admin", "JS", "FT", "KL"}
-                                                   << QStringList{"1", "2", "3", "5"}
-                                                   << "KL:Kay::"
+                                                   << "Kay"
+                                                   << "" << QStringList{"Admin", "JS", "FT", "KL"}
+                                                   << QStringList{"1", "2", "3", "5"} << "KL:Kay::"
                                                    << "5";
     QTest::newRow("maxID_s below a stored ID") << three << "1" << false << -1 << ""
                                                << "KL"
-                                               << "Kay" << ""
-                                               << QStringList{"Admin", "JS", "FT", "KL"}
+                                               << "Kay"
+                                               << "" << QStringList{"Admin", "JS", "FT", "KL"}
                                                << QStringList{"1", "2", "3", "4"} << "KL:Kay::"
                                                << "4";
     QTest::newRow("maxID_s above every ID") << three << "7" << false << -1 << ""
                                             << "KL"
-                                            << "Kay" << ""
-                                            << QStringList{"Admin", "JS", "FT", "KL"}
+                                            << "Kay"
+                                            << "" << QStringList{"Admin", "JS", "FT", "KL"}
                                             << QStringList{"1", "2", "3", "8"} << "KL:Kay::"
                                             << "8";
 }
@@ -207,7 +204,8 @@ void TestStaffUpdate::update()
     const QString changedID = index == -1 ? ids.last() : ids.at(index);
     QCOMPARE(storedStaff(changedID), record);
     QCOMPARE(Utils::iniSettings->QSettings::value("maxID_s").toString(), storedMax);
-    const bool renamed = index >= 0 && storedBefore.value(changedID).section(':', 0, 0) != names.at(index);
+    const bool renamed =
+        index >= 0 && storedBefore.value(changedID).section(':', 0, 0) != names.at(index);
     QCOMPARE(nameSignals.count(), index == -1 || renamed ? 1 : 0);
     QCOMPARE(idSignals.count(), index == -1 ? 1 : 0);
     // The native lists follow the manager's rows.
