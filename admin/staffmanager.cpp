@@ -8,6 +8,8 @@
 #include "foundation/utils.h"
 #include "order/propertyupdate.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QDebug>
 #include <QMap>
 #include <QQmlContext>
@@ -209,7 +211,26 @@ bool StaffManager::removeStaff(int staffIndex, const QString& staffID)
 
 void StaffManager::_deleteCode(const StaffItem& item)
 {
-    Q_UNUSED(item)
+    if (item.accessCode().isEmpty())
+        return;
+    // A code from before yesterday is no longer live, and its number may be another account's.
+    bool numeric = false;
+    const qint64 day = item.jday().toLongLong(&numeric);
+    if (numeric && Utils::now().date().toJulianDay() - day > 1)
+        return;
+    if (!cloudComms_p) {
+        _codeNotDeleted(item, CloudComms::notConnectedText());
+        return;
+    }
+}
+
+void StaffManager::_codeNotDeleted(const StaffItem& item, const QString& why)
+{
+    // The code itself would let anyone join the account while it lives: never logged.
+    QString text = why;
+    text.replace(item.accessCode(), QStringLiteral("*****"));
+    qWarning().noquote() << "Access code of staff member" << item.staffID()
+                         << "not deleted:" << text;
 }
 
 QString StaffManager::drawAccessCode()

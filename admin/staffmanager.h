@@ -71,6 +71,7 @@ private:
     bool _fail(const QString& error);
     void _writeUserLists() const;
     void _deleteCode(const StaffItem& item);
+    static void _codeNotDeleted(const StaffItem& item, const QString& why);
 
     QQmlObjectListModel<StaffItem>* m_model = nullptr;
     QStringList m_allTeams;

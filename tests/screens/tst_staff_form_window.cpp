@@ -47,7 +47,8 @@ void TestStaffFormWindow::addFromTheSettingsScreen()
     Utils::settings->setValue(QStringLiteral("regem_s"), QStringLiteral("shop@example.com"));
     Utils::settings->setValue(QStringLiteral("userID_s"), QStringLiteral("Admin"));
     Utils::settings->setValue(QStringLiteral("controller"), true);
-    Utils::iniSettings->setValue(QStringLiteral("staff/1"), QStringLiteral("Admin:Administrator::"));
+    Utils::iniSettings->setValue(QStringLiteral("staff/1"),
+                                 QStringLiteral("Admin:Administrator::"));
     Utils::iniSettings->setValue(QStringLiteral("staff/2"), QStringLiteral("FT:Fitter Three::"));
     Utils::iniSettings->setValue(QStringLiteral("staff/3"), QStringLiteral("Broken:record"));
     QVERIFY(h.load());
