@@ -5,6 +5,7 @@ import QtQuick.Window 2.15
 import itsvesk.drive 1.0
 import "qrc:/CustomStyles" 1.0
 import "qrc:/qml/comps"
+import "qrc:/qml/SettingFlags.js" as Flags
 
 ApplicationWindow {
     id: applicationWindow
@@ -36,14 +37,29 @@ ApplicationWindow {
     width: 1024
     height: 600
 
+    // Lies beneath the screen in a full-size loader: the page under it neither shows through
+    // nor takes a click, a wheel turn or a hover while the screen is shown.
+    component ScreenCover: Rectangle {
+        anchors.fill: parent
+        z: -1
+        visible: parent.item !== null
+        color: "white"
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+            hoverEnabled: true
+            preventStealing: true
+            onWheel: function(wheel) { wheel.accepted = true }
+        }
+    }
+
     // Stored numbers and flags come back from the INI store as text.
     function settingInt(key, fallback) {
         var n = parseInt(staticSettings.value(key, fallback), 10)
         return isNaN(n) ? fallback : n
     }
     function settingBool(key, fallback) {
-        var v = staticSettings.value(key, fallback)
-        return v === true || v === "true"
+        return Flags.isTrue(staticSettings.value(key, fallback))
     }
 
     function restoreGeometry() {
@@ -145,6 +161,19 @@ ApplicationWindow {
         property bool completeAllowed: true
         property bool buttonsEnabled: true
         property string selectedButton: ""
+        // The full-size screen of the state; only it takes input (the home page when null).
+        readonly property Item shownScreen: {
+            switch (mainStateGroup.state) {
+            case "Customer": return customerLoader
+            case "Capture": return captureLoader
+            case "Review": return reviewLoader
+            case "Complete": return completeLoader
+            case "SavedOrders": return savedLoader
+            case "RegisterState": return registerLoader
+            case "SettingStateVLO": return settingsLoader
+            }
+            return null
+        }
 
         function goTo(name) {
             mainStateGroup.state = name
@@ -395,10 +424,12 @@ ApplicationWindow {
                         objectName: "syncTip"
                         visible: syncWarning.hovered
                         timeout: 3000
+                        width: Math.min(implicitWidth, applicationWindow.width - 2 * margins)
                         contentItem: Text {
                             objectName: "syncTipText"
                             text: syncWarning.result
                             textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
                         }
                     }
                 }
@@ -437,6 +468,7 @@ ApplicationWindow {
             objectName: "homePage"
             anchors.fill: parent
             visible: mainPage.homeShown
+            enabled: mainPage.shownScreen === null
 
             Image {
                 objectName: "homeBackground"
@@ -536,51 +568,65 @@ ApplicationWindow {
             id: customerLoader
             objectName: "customerLoader"
             anchors.fill: parent
+            enabled: mainPage.shownScreen === this
             active: mainPage.customerLoaded
             visible: mainPage.customerShown
             source: "qrc:/qml/AddressInputVLO.qml"
+            ScreenCover {}
         }
         Loader {
             id: captureLoader
             objectName: "captureLoader"
             anchors.fill: parent
+            enabled: mainPage.shownScreen === this
             active: mainPage.captureActive
             source: "qrc:/qml/CaptureVlo.qml"
+            ScreenCover {}
         }
         Loader {
             id: reviewLoader
             objectName: "reviewLoader"
             anchors.fill: parent
+            enabled: mainPage.shownScreen === this
             active: mainStateGroup.state === "Review"
             source: "qrc:/qml/ReviewVLO.qml"
+            ScreenCover {}
         }
         Loader {
             id: completeLoader
             objectName: "completeLoader"
             anchors.fill: parent
+            enabled: mainPage.shownScreen === this
             active: mainStateGroup.state === "Complete"
             source: "qrc:/qml/CompleteVLO.qml"
+            ScreenCover {}
         }
         Loader {
             id: savedLoader
             objectName: "savedLoader"
             anchors.fill: parent
+            enabled: mainPage.shownScreen === this
             visible: mainStateGroup.state === "SavedOrders"
             source: "qrc:/qml/OrdersList.qml"
+            ScreenCover {}
         }
         Loader {
             id: registerLoader
             objectName: "registerLoader"
             anchors.fill: parent
+            enabled: mainPage.shownScreen === this
             active: mainStateGroup.state === "RegisterState"
             source: "qrc:/qml/RegisterVLO.qml"
+            ScreenCover {}
         }
         Loader {
             id: settingsLoader
             objectName: "settingsLoader"
             anchors.fill: parent
+            enabled: mainPage.shownScreen === this
             active: mainPage.inSettings
             source: "qrc:/qml/SettingsVlo.qml"
+            ScreenCover {}
         }
         Loader {
             id: btLoader

@@ -9,6 +9,7 @@
 #include "cloud/dcloudcomms.h"
 #include "cloud/downloadmanager.h"
 #include "foundation/appsettings.h"
+#include "foundation/appversion.h"
 #include "foundation/comboboxmodel.h"
 #include "foundation/globals.h"
 #include "foundation/logrotate.h"
@@ -74,8 +75,7 @@ void publishContextProperties(QQmlContext* context, const ContextObjects& object
     context->setContextProperty(QStringLiteral("localSettings"), Utils::settings);
     context->setContextProperty(QStringLiteral("iniSettings"), Utils::iniSettings);
     context->setContextProperty(QStringLiteral("cfgFolder"), Utils::cfgFolder);
-    context->setContextProperty(QStringLiteral("vlo_version"),
-                                QString(QStringLiteral("%1.%2.%3")).arg(1).arg(7).arg(7));
+    context->setContextProperty(QStringLiteral("vlo_version"), AppVersion::text());
     context->setContextProperty(QStringLiteral("vlo_ver"), 10707);
     context->setContextProperty(QStringLiteral("_myOrder"), objects.order);
     context->setContextProperty(QStringLiteral("QT_SCALE_FACTOR"), qgetenv("QT_SCALE_FACTOR"));

@@ -3,7 +3,9 @@
 // and fails when an operation is slower than its target multiple of the floor.
 #include "bench/benchsupport.h"
 #include "foundation/csvparser.h"
+#include "foundation/qqmlobjectlistmodel.h"
 #include "foundation/utils.h"
+#include "order/optiongroup.h"
 #include "order/veskorder.h"
 #include "order/veskorderitem.h"
 
@@ -36,8 +38,11 @@ qint64 best(const std::function<void()>& work, const std::function<void()>& setu
     return result;
 }
 
+// The broken run has no catalogue at all.
 void write(const QString& path, const QByteArray& text)
 {
+    if (Bench::broken())
+        return;
     QDir().mkpath(path.left(path.lastIndexOf('/')));
     QFile f(path);
     f.open(QIODevice::WriteOnly);
@@ -103,6 +108,7 @@ int main(int argc, char** argv)
                 csvParser t(extras + QStringLiteral("Group %1").arg(g));
         });
         VeskOrderItem* item = nullptr;
+        int built = -1;
         const qint64 measured = best([&] { order.loadOptions(); },
                                      [&] {
                                          item = new VeskOrderItem(&order);
@@ -110,9 +116,11 @@ int main(int argc, char** argv)
                                          order.setCurrentOrderItem(item);
                                      },
                                      [&] {
+                                         built = item->optionsModel()->count();
                                          order.setCurrentOrderItem(nullptr);
                                          delete item;
                                      });
+        Bench::check(built == groups, "loadOptions builds every option group");
         Bench::reportRatio("loadOptions of a new item", measured, floor, 1.5);
     }
     return Bench::exitCode();

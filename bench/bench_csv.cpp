@@ -27,7 +27,8 @@ QByteArray makeTable(int rows, int columns)
             if (c)
                 out += ',';
             if (c == 3)
-                out += "\"note " + QByteArray::number(r) + ", quoted\"";
+                out += "\"note " + QByteArray::number(r)
+                    + (Bench::broken() ? ". quoted\"" : ", quoted\"");
             else
                 out += "r" + QByteArray::number(r) + "c" + QByteArray::number(c);
         }

@@ -4,6 +4,7 @@
 #include "bench/benchsupport.h"
 #include "foundation/appsettings.h"
 #include "foundation/utils.h"
+#include "tests/support/testsupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,10 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Vlo"));
     Utils::init();
     const QString root = QDir::homePath() + QStringLiteral("/bench");
+    // The broken run works in a data folder it cannot write.
+    std::unique_ptr<TestSupport::UnwritableFolder> locked;
+    if (Bench::broken())
+        locked = std::make_unique<TestSupport::UnwritableFolder>(Utils::appDataFolder);
 
     {
         const int n = Bench::scaled(10000);
@@ -54,6 +60,7 @@ int main(int argc, char** argv)
                            fs::remove(e.path());
                    });
         const qint64 measured = timeIt([&] { makeFiles(tmp, n); }, [] { Utils::init(); });
+        Bench::check(QDir(tmp).entryList(QDir::Files).isEmpty(), "Utils::init empties tmp");
         Bench::reportRatio("Utils::init with files in tmp", measured, floor, 2.0);
     }
     {
@@ -74,7 +81,10 @@ int main(int argc, char** argv)
                                          < 0;
                                  });
                    });
-        const qint64 measured = timeIt([] {}, [&] { (void)Utils::scanDir(dir, Utils::ScanFiles); });
+        QStringList names;
+        const qint64 measured =
+            timeIt([] {}, [&] { names = Utils::scanDir(dir, Utils::ScanFiles); });
+        Bench::check(names.size() == n, "scanDir lists every file");
         Bench::reportRatio("scanDir", measured, floor, 3.0);
     }
     {
@@ -94,21 +104,26 @@ int main(int argc, char** argv)
                 for (int i = 0; i < n; ++i) {
                     const std::string name = "f" + std::to_string(i) + ".txt";
                     const fs::path src = fs::path(from.toStdString()) / name;
+                    // Error codes, not exceptions: a failure here is reported by the checks.
+                    std::error_code ec;
                     fs::copy_file(src, fs::path(plainBackup.toStdString()) / name,
-                                  fs::copy_options::overwrite_existing);
+                                  fs::copy_options::overwrite_existing, ec);
                     const fs::path dst = fs::path(plainTo.toStdString()) / name;
-                    fs::rename(src, dst);
-                    fs::last_write_time(dst, fs::file_time_type::clock::now());
+                    fs::rename(src, dst, ec);
+                    fs::last_write_time(dst, fs::file_time_type::clock::now(), ec);
                 }
             });
-        const qint64 measured = timeIt([&] { makeFiles(from, n, content); },
-                                       [&] {
-                                           for (int i = 0; i < n; ++i) {
-                                               const QString name =
-                                                   QStringLiteral("/f%1.txt").arg(i);
-                                               Utils::moveFile(from + name, to + name, true);
-                                           }
-                                       });
+        int moved = 0;
+        const qint64 measured =
+            timeIt([&] { makeFiles(from, n, content); },
+                   [&] {
+                       for (int i = 0; i < n; ++i) {
+                           const QString name = QStringLiteral("/f%1.txt").arg(i);
+                           moved += Utils::moveFile(from + name, to + name, true);
+                       }
+                   });
+        Bench::check(moved == n && QDir(to).entryList(QDir::Files).size() >= n,
+                     "moveFile moves every file");
         Bench::reportRatio("moveFile with backup", measured, floor, 2.0);
     }
     {
@@ -120,7 +135,9 @@ int main(int argc, char** argv)
                 makeFiles(tree + QStringLiteral("/d%1").arg(d), perFolder);
         };
         const qint64 floor = timeIt(build, [&] { fs::remove_all(tree.toStdString()); });
-        const qint64 measured = timeIt(build, [&] { Utils::removeDir(tree); });
+        bool removed = false;
+        const qint64 measured = timeIt(build, [&] { removed = Utils::removeDir(tree); });
+        Bench::check(removed && !QFileInfo::exists(tree), "removeDir removes the tree");
         Bench::reportRatio("removeDir", measured, floor, 2.0);
     }
     {
@@ -137,12 +154,17 @@ int main(int argc, char** argv)
                                         for (int i = 0; i < calls; ++i)
                                             (void)plain.QSettings::value(names[size_t(i % keys)]);
                                     });
+        qint64 sum = 0;
         const qint64 measured =
             timeIt([] {},
                    [&] {
                        for (int i = 0; i < calls; ++i)
-                           (void)Utils::settings->value(names[size_t(i % keys)]);
+                           sum += Utils::settings->value(names[size_t(i % keys)]).toLongLong();
                    });
+        qint64 expected = 0;
+        for (int i = 0; i < calls; ++i)
+            expected += i % keys;
+        Bench::check(sum == expected, "appSettings::value reads every value");
         Bench::reportRatio("appSettings::value", measured, floor, 2.0);
     }
     return Bench::exitCode();

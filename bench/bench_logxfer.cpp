@@ -14,6 +14,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTcpServer>
 #include <QUrl>
 #include <algorithm>
 #include <cstdio>
@@ -149,16 +150,27 @@ int main(int argc, char** argv)
         Bench::reportRatio("one large log message", bigMeasured, bigFloor, 2.0);
     }
 
-    const QString peer = qEnvironmentVariable("VLO_PEERS") + QStringLiteral("/bench_ftp");
-    QFile portFile(peer + QStringLiteral("/port"));
+    // Where the suite starts a peer, a missing one is a failure; by hand it only skips.
+    const QString peers = qEnvironmentVariable("VLO_PEERS");
+    QFile portFile(peers + QStringLiteral("/bench_ftp/port"));
     if (!portFile.open(QIODevice::ReadOnly)) {
         std::printf("no FTP peer: transfers not timed\n");
+        if (!peers.isEmpty())
+            Bench::check(false, "the suite's FTP peer is missing");
         return Bench::exitCode();
+    }
+    int port = portFile.readAll().trimmed().toInt();
+    if (Bench::broken()) {
+        // A port nothing listens on: every transfer fails.
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        port = probe.serverPort();
+        probe.close();
     }
     QUrl base;
     base.setScheme(QStringLiteral("ftp"));
     base.setHost(QStringLiteral("127.0.0.1"));
-    base.setPort(portFile.readAll().trimmed().toInt());
+    base.setPort(port);
     base.setUserName(QStringLiteral("edi"));
     base.setPassword(QStringLiteral("p@ss%w:rd/x"), QUrl::DecodedMode);
 
@@ -186,6 +198,7 @@ int main(int argc, char** argv)
             f.open(QIODevice::ReadOnly);
             QNetworkReply* reply = bare.put(QNetworkRequest(plainUrl), &f);
             waitFor(reply);
+            Bench::check(reply->error() == QNetworkReply::NoError, "bare FTP PUT");
             delete reply;
         },
         putFloor, putFloorMemory);
@@ -196,8 +209,8 @@ int main(int argc, char** argv)
             FileTransfer transfer;
             transfer.appendTransfer(putUrl, xferPut, local);
             waitFor(transfer);
-            if (!transfer.error().isEmpty())
-                std::printf("  PUT failed: %s\n", qPrintable(transfer.error()));
+            if (!Bench::check(transfer.error().isEmpty(), "FTP PUT through FileTransfer"))
+                std::printf("  %s\n", qPrintable(transfer.error()));
         },
         putMeasured, putMemory);
     Bench::reportRatio("FTP PUT through FileTransfer", putMeasured, putFloor, 1.5);
@@ -213,8 +226,7 @@ int main(int argc, char** argv)
             waitFor(reply);
             const QByteArray data = reply->readAll();
             delete reply;
-            if (data.size() != size)
-                std::printf("  bare GET got %d bytes\n", data.size());
+            Bench::check(data.size() == size, "bare FTP GET size");
         },
         getFloor, getFloorMemory);
     qint64 getMeasured = 0;
@@ -225,8 +237,9 @@ int main(int argc, char** argv)
             transfer.appendTransfer(putUrl, xferGet, QString());
             waitFor(transfer);
             const QByteArray data = transfer.reply() ? transfer.reply()->readAll() : QByteArray();
-            if (data.size() != size)
-                std::printf("  GET got %d bytes: %s\n", data.size(), qPrintable(transfer.error()));
+            if (!Bench::check(data.size() == size && data.count('u') == size,
+                              "FTP GET through FileTransfer: the uploaded bytes"))
+                std::printf("  got %d bytes: %s\n", data.size(), qPrintable(transfer.error()));
         },
         getMeasured, getMemory);
     Bench::reportRatio("FTP GET through FileTransfer", getMeasured, getFloor, 1.5);

@@ -1,6 +1,7 @@
 // Times the order file codec, new IDs, the autosave and order moves against plain floors
 // measured in the same run. Smoke run by default (small sizes, no target check); VLO_BENCH_FULL=1
 // runs the full sizes and fails when an operation is over its target.
+#include "bench/benchsupport.h"
 #include "foundation/appsettings.h"
 #include "foundation/qqmlobjectlistmodel.h"
 #include "foundation/utils.h"
@@ -21,46 +22,9 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <memory>
 
 namespace {
-
-bool g_full = false;
-int g_failures = 0;
-
-// Best of a few runs, so a stray scheduler pause does not decide the result. Deferred deletes
-// of the previous run are flushed outside the timed part.
-qint64 best(int runs, const std::function<void()>& work)
-{
-    qint64 result = std::numeric_limits<qint64>::max();
-    for (int i = 0; i < runs; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QElapsedTimer t;
-        t.start();
-        work();
-        result = std::min(result, std::max<qint64>(t.nsecsElapsed(), 1));
-    }
-    return result;
-}
-
-void reportRatio(const char* name, qint64 measured, qint64 floor, double target)
-{
-    const double ratio = double(measured) / double(floor);
-    std::printf("%-36s %9.3f ms  floor %9.3f ms  ratio %5.2f  target %.1f\n", name, measured / 1e6,
-                floor / 1e6, ratio, target);
-    if (g_full && ratio > target) {
-        std::printf("  OVER TARGET\n");
-        ++g_failures;
-    }
-}
-
-void reportTime(const char* name, qint64 measured, double targetMs)
-{
-    std::printf("%-36s %9.3f ms  target %.1f ms\n", name, measured / 1e6, targetMs);
-    if (g_full && measured / 1e6 > targetMs) {
-        std::printf("  OVER TARGET\n");
-        ++g_failures;
-    }
-}
 
 // An order of `items` items with `groups` option groups each.
 QByteArray bigOrder(int items, int groups)
@@ -95,40 +59,43 @@ QByteArray bigOrder(int items, int groups)
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    g_full = qEnvironmentVariableIntValue("VLO_BENCH_FULL") == 1;
     TestSupport::initApplicationFolders();
     QQmlApplicationEngine engine;
     VeskOrder order;
     order.createModels(engine, &app);
 
-    const int items = g_full ? 100 : 10;
-    const int runs = g_full ? 5 : 1;
+    const int items = Bench::full() ? 100 : 10;
+    const int runs = Bench::full() ? 5 : 1;
     const QByteArray data = bigOrder(items, 15);
     std::printf("order of %d items x 15 groups: %lld bytes\n", items, qlonglong(data.size()));
 
-    const qint64 codecFloor = best(runs, [&] {
+    const qint64 codecFloor = Bench::best(runs, [&] {
         const QJsonDocument doc = QJsonDocument::fromJson(data);
         volatile int n = doc.toJson(QJsonDocument::Compact).size();
         (void)n;
     });
-    const qint64 codec = best(runs, [&] {
+    const qint64 codec = Bench::best(runs, [&] {
         order.read(QJsonDocument::fromJson(data).object());
         QJsonObject json;
         order.write(json);
         volatile int n = QJsonDocument(json).toJson(QJsonDocument::Compact).size();
         (void)n;
     });
-    reportRatio("read + write + toJson", codec, codecFloor, 4.0);
+    Bench::reportRatio("read + write + toJson", codec, codecFloor, 4.0);
 
     order.read(QJsonDocument::fromJson(data).object());
-    const qint64 autosave = best(runs, [&] {
+    Bench::check(order.orderItemsModel()->count() == items, "order read back with every item");
+    // The broken run saves into an orders folder it cannot write.
+    std::unique_ptr<TestSupport::UnwritableFolder> locked;
+    if (Bench::broken())
+        locked = std::make_unique<TestSupport::UnwritableFolder>(Utils::ordersFolder);
+    const qint64 autosave = Bench::best(runs, [&] {
         order.set_changed(true);
-        if (!order.saveOrder(0))
-            std::printf("  save failed\n");
+        Bench::check(order.saveOrder(0), "saveOrder(0) of a changed order");
     });
-    reportTime("saveOrder(0), changed", autosave, 16.0);
+    Bench::reportTime("saveOrder(0), changed", autosave, 16.0);
     // The same document without the file, to tell the codec's share from the disk's flush.
-    const qint64 serialise = best(runs, [&] {
+    const qint64 serialise = Bench::best(runs, [&] {
         QJsonObject json;
         order.write(json);
         volatile int n = QJsonDocument(json).toJson(QJsonDocument::Compact).size();
@@ -137,7 +104,7 @@ int main(int argc, char** argv)
     std::printf("%-36s %9.3f ms  (of the above)\n", "  write + toJson only", serialise / 1e6);
 
     // 1 000 files in each state folder, and the day's first 50 candidates taken.
-    const int files = g_full ? 1000 : 20;
+    const int files = Bench::full() ? 1000 : 20;
     for (const QString& folder :
          {QString(), QStringLiteral("in/"), QStringLiteral("post/"), QStringLiteral("posted/"),
           QStringLiteral("xfer/"), QStringLiteral("b/")}) {
@@ -156,15 +123,20 @@ int main(int argc, char** argv)
         Utils::settings->remove(QStringLiteral("doy"));
         QtMessageHandler previous =
             qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-        ids = best(1, [&] { order.newOrderID(); });
+        QString id;
+        ids = Bench::best(1, [&] { id = order.newOrderID(); });
+        Bench::check(id.startsWith(QLatin1String("240305-3AB-"))
+                         && id != QLatin1String("240305-3AB-1")
+                         && !QFile::exists(Utils::ordersFolder + QStringLiteral("posted/") + id),
+                     "newOrderID past the taken IDs");
         qInstallMessageHandler(previous);
     }
-    reportTime("newOrderID past 50 taken IDs", ids, 16.0);
+    Bench::reportTime("newOrderID past 50 taken IDs", ids, 16.0);
 
     const QByteArray megabyte(1024 * 1024, 'x');
     const QString copySource = Utils::ordersFolder + QStringLiteral("tmp/copy-src");
     TestSupport::writeFile(copySource, megabyte);
-    const qint64 copyFloor = best(runs, [&] {
+    const qint64 copyFloor = Bench::best(runs, [&] {
         QFile::remove(copySource + QStringLiteral("-copy"));
         QFile::copy(copySource, copySource + QStringLiteral("-copy"));
     });
@@ -173,11 +145,17 @@ int main(int argc, char** argv)
         TestSupport::writeFile(Utils::ordersFolder + QStringLiteral("xfer/big"), megabyte);
         QElapsedTimer t;
         t.start();
-        VeskOrder::moveOrderTo(QStringLiteral("big"), VeskOrder::ForTransfer, VeskOrder::Posted);
+        const bool moved = VeskOrder::moveOrderTo(QStringLiteral("big"), VeskOrder::ForTransfer,
+                                                  VeskOrder::Posted);
+        Bench::check(
+            moved
+                && TestSupport::readFile(Utils::ordersFolder + QStringLiteral("posted/big"))
+                    == megabyte,
+            "moveOrderTo of 1 MB");
         moveOnly = std::min(moveOnly, std::max<qint64>(t.nsecsElapsed(), 1));
     }
-    reportRatio("moveOrderTo, 1 MB", moveOnly, copyFloor, 3.0);
+    Bench::reportRatio("moveOrderTo, 1 MB", moveOnly, copyFloor, 3.0);
 
     Utils::setNow(QDateTime());
-    return g_failures ? 1 : 0;
+    return Bench::exitCode();
 }

@@ -20,6 +20,13 @@ inline bool full()
     return on;
 }
 
+// VLO_BENCH_BREAK=1 breaks the timed work on purpose (its self-test): the run must then fail.
+inline bool broken()
+{
+    static const bool on = qEnvironmentVariableIntValue("VLO_BENCH_BREAK") == 1;
+    return on;
+}
+
 inline int& failures()
 {
     static int count = 0;
@@ -75,12 +82,13 @@ inline void reportTime(const char* name, qint64 measured, double targetMs)
 }
 
 // A wrong result fails the run whatever its size.
-inline void check(bool ok, const char* what)
+inline bool check(bool ok, const char* what)
 {
     if (!ok) {
         std::printf("  WRONG RESULT: %s\n", what);
         ++failures();
     }
+    return ok;
 }
 
 inline int exitCode()

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-// Downloads and opens an application update.
+// Registered for QML under its final name; it holds no download code yet.
 class DownloadManager : public QObject
 {
     Q_OBJECT

@@ -85,6 +85,10 @@ csvParser::csvParser(const QString& name)
                               << file.errorString();
         return;
     }
+    if (file.size() > maxBytes) {
+        _refuse(path, QStringLiteral("the file is over %1 bytes").arg(maxBytes));
+        return;
+    }
     QTextStream in(&file);
     // Catalogue files are UTF-8 whatever the locale; a byte-order mark still wins.
     in.setCodec("UTF-8");
@@ -113,14 +117,39 @@ void csvParser::loadData(const QString& text, const QString& name)
     h.reserve(names.size());
     for (const QString& cell : names)
         h.append(cell.simplified().toLower());
-    header = h;
-    rows.reserve(lines.size() - 1);
-    for (int i = 1; i < lines.size(); ++i) {
-        QStringList cells = _split(lines.at(i));
-        while (cells.size() < header.size())
-            cells.append(QString());
-        rows.append(cells);
+    // Every row is padded to the header's width: count the cells before holding them.
+    const QString tooMany = QStringLiteral("over %1 cells").arg(maxCells);
+    qint64 cells = qint64(h.size()) * lines.size();
+    if (text.size() > maxBytes || cells > maxCells) {
+        _refuse(name,
+                text.size() > maxBytes ? QStringLiteral("over %1 bytes").arg(maxBytes) : tooMany);
+        return;
     }
+    QList<QStringList> table;
+    table.reserve(lines.size() - 1);
+    for (int i = 1; i < lines.size(); ++i) {
+        QStringList row = _split(lines.at(i));
+        if (row.size() > h.size()) {
+            cells += row.size() - h.size();
+            if (cells > maxCells) {
+                _refuse(name, tooMany);
+                return;
+            }
+        }
+        while (row.size() < h.size())
+            row.append(QString());
+        table.append(row);
+    }
+    header = h;
+    rows = table;
+}
+
+void csvParser::_refuse(const QString& name, const QString& reason)
+{
+    qCritical().noquote() << QStringLiteral("Refused csv file: ") + name + QStringLiteral(", ")
+            + reason;
+    header.clear();
+    rows.clear();
 }
 
 QStringList csvParser::_split(const QString& line)

@@ -32,7 +32,14 @@ public:
 
     static QStringList _split(const QString& line);
 
+    // A table is held about 25 times its size: larger ones are refused, loading nothing.
+    static constexpr qint64 maxBytes = 32 * 1024 * 1024;
+    static constexpr qint64 maxCells = 4000000; // padded to the header's width, header included
+
     QString fileName;
     QList<QStringList> rows;
     QStringList header;
+
+private:
+    void _refuse(const QString& name, const QString& reason);
 };

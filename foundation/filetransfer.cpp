@@ -1,12 +1,12 @@
 #include "foundation/filetransfer.h"
 
+#include "foundation/logrotate.h"
+
 #include <QAuthenticator>
 #include <QDebug>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
-
-#include <algorithm>
 
 namespace {
 const QString timedOutText = QStringLiteral("Transfer Timed Out");
@@ -168,19 +168,5 @@ void FileTransfer::authenticationRequired(QNetworkReply*, QAuthenticator*)
 
 QString FileTransfer::_masked(const QString& text) const
 {
-    const QString raw = m_url.password(QUrl::FullyDecoded);
-    if (raw.isEmpty())
-        return text;
-    // Qt's URL and FTP error texts carry the password percent-encoded, in either hex case.
-    QStringList encoded{m_url.password(QUrl::FullyEncoded), m_url.password(QUrl::PrettyDecoded),
-                        QString::fromLatin1(QUrl::toPercentEncoding(raw))};
-    encoded.removeDuplicates();
-    encoded.removeAll(raw);
-    std::sort(encoded.begin(), encoded.end(),
-              [](const QString& a, const QString& b) { return a.size() > b.size(); });
-    QString result = text;
-    for (const QString& form : qAsConst(encoded))
-        result.replace(form, masked, Qt::CaseInsensitive);
-    result.replace(raw, masked);
-    return result;
+    return maskUrlPassword(text, m_url);
 }

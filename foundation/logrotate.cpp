@@ -7,7 +7,10 @@
 #include <QDebug>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QRegularExpression>
+#include <QStringList>
+#include <QUrl>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstring>
@@ -120,14 +123,65 @@ bool _hasSchemeSeparator(const QByteArray& text)
 
 QString maskUrlPasswords(const QString& text)
 {
-    if (!text.contains(QLatin1String("://")))
-        return text;
-    // The authority ends at "/", "?", "#" or a blank; its user information at the last "@".
-    static const QRegularExpression userInfo(
-        QStringLiteral("([A-Za-z][A-Za-z0-9+.\\-]*://[^/?#\\s@:]*:)[^/?#\\s]*@"));
+    static const QLatin1String separator("://");
+    const auto isSchemeChar = [](QChar c) {
+        return (c.unicode() < 0x80 && c.isLetterOrNumber()) || c == QLatin1Char('+')
+            || c == QLatin1Char('.') || c == QLatin1Char('-');
+    };
     QString masked = text;
-    masked.replace(userInfo, QStringLiteral("\\1xxx@"));
+    int from = 0;
+    for (;;) {
+        const int found = int(masked.indexOf(separator, from));
+        if (found < 0)
+            break;
+        from = found + 1;
+        if (found == 0 || !isSchemeChar(masked.at(found - 1)))
+            continue;
+        const int start = found + 3;
+        int end = start;
+        while (end < masked.size() && masked.at(end) != QLatin1Char('/')
+               && masked.at(end) != QLatin1Char('?') && masked.at(end) != QLatin1Char('#'))
+            ++end;
+        const int at = int(masked.lastIndexOf(QLatin1Char('@'), end - 1));
+        if (at < start)
+            continue;
+        const int colon = int(masked.indexOf(QLatin1Char(':'), start));
+        if (colon < 0 || colon > at)
+            continue;
+        masked.replace(colon + 1, at - colon - 1, QStringLiteral("xxx"));
+        from = colon + 1 + 3 + 1; // past "xxx@"
+    }
     return masked;
+}
+
+QString maskUrlPassword(const QString& text, const QUrl& url)
+{
+    const QString raw = url.password(QUrl::FullyDecoded);
+    if (raw.isEmpty())
+        return text;
+    QUrl shown = url;
+    shown.setPassword(QStringLiteral("xxx"));
+    QString result = text;
+    const auto replace = [&result](const QString& form, const QString& by,
+                                   Qt::CaseSensitivity cs = Qt::CaseSensitive) {
+        // An empty pattern would insert the mask at every position.
+        if (!form.isEmpty())
+            result.replace(form, by, cs);
+    };
+    replace(url.toString(), shown.toString());
+    replace(url.toString(QUrl::FullyEncoded), shown.toString(QUrl::FullyEncoded));
+    replace(QString::fromLatin1(url.toEncoded()), QString::fromLatin1(shown.toEncoded()));
+    // Qt's URL and FTP error texts carry the password percent-encoded, in either hex case.
+    QStringList encoded{url.password(QUrl::FullyEncoded), url.password(QUrl::PrettyDecoded),
+                        QString::fromLatin1(QUrl::toPercentEncoding(raw))};
+    encoded.removeDuplicates();
+    encoded.removeAll(raw);
+    std::sort(encoded.begin(), encoded.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& form : qAsConst(encoded))
+        replace(form, QStringLiteral("xxx"), Qt::CaseInsensitive);
+    replace(raw, QStringLiteral("xxx"));
+    return result;
 }
 
 void myMessageOutput(QtMsgType type, const QMessageLogContext& context, const QString& text)

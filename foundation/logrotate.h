@@ -40,5 +40,14 @@ extern LogRotate* _log;
 // Writes one line per message to `_log`. Safe to call from any thread.
 void myMessageOutput(QtMsgType type, const QMessageLogContext& context, const QString& text);
 
-// Replaces the password of every "scheme://user:password@" in `text` with "xxx".
+class QUrl;
+
+// Replaces the password of every "scheme://user:password@" in `text` with "xxx". The user
+// information runs to the last "@" before the first "/", "?" or "#" after "//", blanks included;
+// the password is what follows its first ":".
 QString maskUrlPasswords(const QString& text);
+
+// Masks the password of `url` in `text`: every rendering of the URL (toString(), FullyEncoded,
+// toEncoded()) becomes that of the URL with the password "xxx", then every other occurrence of
+// the password, raw or percent-encoded in any hex case. An empty password masks nothing.
+QString maskUrlPassword(const QString& text, const QUrl& url);

@@ -14,22 +14,28 @@ constexpr quint32 maxUncompressed = 1024 * 1024;
 
 // Qt's compressed-byte format (4-byte big-endian length, zlib stream), inflated into exactly
 // the stated length so that a false length cannot make it allocate more.
-QByteArray uncompressBounded(const QByteArray& data)
+// False for a payload refused: a claim over the bound, or data that does not inflate to it.
+bool uncompressBounded(const QByteArray& data, QByteArray& out)
 {
+    out.clear();
     if (data.size() < 4)
-        return {};
+        return false;
     const quint32 stated = qFromBigEndian<quint32>(data.constData());
-    if (stated == 0 || stated > maxUncompressed)
-        return {};
-    QByteArray out(int(stated), Qt::Uninitialized);
+    if (stated == 0)
+        return true; // an empty text, as qCompress writes it
+    if (stated > maxUncompressed)
+        return false;
+    out = QByteArray(int(stated), Qt::Uninitialized);
     uLongf outLen = stated;
     const int rc =
         uncompress(reinterpret_cast<Bytef*>(out.data()), &outLen,
                    reinterpret_cast<const Bytef*>(data.constData()) + 4, uLong(data.size() - 4));
-    if (rc != Z_OK)
-        return {};
+    if (rc != Z_OK) {
+        out.clear();
+        return false;
+    }
     out.resize(int(outLen));
-    return out;
+    return true;
 }
 
 QByteArray crcBytes(const QByteArray& data)
@@ -172,8 +178,14 @@ QByteArray SimpleCrypt::decryptToByteArray(const QByteArray& cipher)
             return {};
         }
     }
-    if (flags & FlagCompressed)
-        data = uncompressBounded(data);
+    if (flags & FlagCompressed) {
+        QByteArray inflated;
+        if (!uncompressBounded(data, inflated)) {
+            m_error = IntegrityFailed;
+            return {};
+        }
+        data = inflated;
+    }
     m_error = NoError;
     return data;
 }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <filesystem>
@@ -42,6 +43,13 @@ void Utils::init()
     localSettings = settings;
 
     appDataFolder = settings->value(QStringLiteral("datapath"), QString()).toString();
+    // Start-up empties tmp/ of the data folder: a setting from outside must not name a folder
+    // of someone else's.
+    if (!appDataFolder.isEmpty() && !usableDataFolder(appDataFolder)) {
+        qCritical() << "datapath is not a data folder of this application, not used:"
+                    << appDataFolder;
+        appDataFolder.clear();
+    }
     if (appDataFolder.isEmpty())
         appDataFolder = QStandardPaths::standardLocations(QStandardPaths::AppDataLocation).value(0);
     if (!QDir(appDataFolder).exists() && !QDir().mkpath(appDataFolder))
@@ -104,8 +112,54 @@ void Utils::init()
     for (const char* sub : {"posted", "in", "xfer", "b"})
         QDir().mkdir(ordersFolder + QLatin1String(sub));
 
+    removeUnfinishedSaves();
+
     qDebug() << appDataFolder;
     settings->sync();
+}
+
+bool Utils::usableDataFolder(const QString& path)
+{
+    if (!QDir::isAbsolutePath(path))
+        return false;
+    const QFileInfo info(path);
+    if (!info.exists())
+        return true;
+    if (!info.isDir())
+        return false;
+    const QDir dir(path);
+    return dir.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+        || QFileInfo(dir.filePath(QStringLiteral("Orders"))).isDir();
+}
+
+void Utils::removeUnfinishedSaves()
+{
+    // QSaveFile writes "<name>.XXXXXX" and renames it only when complete; left behind, it holds
+    // a save that never finished, while the file it was to replace is whole.
+    QStringList folders;
+    for (const QString& sub : qAsConst(orderState2Folder)) {
+        if (!folders.contains(sub))
+            folders.append(sub);
+    }
+    for (const QString& sub : qAsConst(folders)) {
+        const QFileInfoList files = QDir(ordersFolder + sub).entryInfoList(QDir::Files);
+        for (const QFileInfo& info : files) {
+            const QString name = info.fileName();
+            const int dot = int(name.lastIndexOf(QLatin1Char('.')));
+            if (dot < 1 || name.size() - dot - 1 != 6 || !isValidOrderID(name.left(dot)))
+                continue;
+            const QString suffix = name.mid(dot + 1);
+            const bool pattern = std::all_of(suffix.begin(), suffix.end(), [](QChar c) {
+                return c.unicode() < 0x80 && c.isLetterOrNumber();
+            });
+            if (!pattern)
+                continue;
+            if (QFile::remove(info.filePath()))
+                qWarning() << "Removed an unfinished save:" << info.filePath();
+            else
+                qCritical() << "Failed to remove an unfinished save:" << info.filePath();
+        }
+    }
 }
 
 void Utils::mkfolder(const QString& path)
@@ -223,22 +277,32 @@ bool Utils::backupFile(const QString& source, const QString& name)
     lastError.clear();
     const QString base = QFileInfo(name.isEmpty() ? source : name).baseName();
     const QString backup = ordersFolder + QStringLiteral("b/") + base + QStringLiteral("-b");
-    bool result = true;
-    QFile old(backup);
-    if (old.exists() && !old.remove()) {
-        lastError = QStringLiteral("Failed to remove backup") + backup + old.errorString();
-        result = false;
+    // Copied beside the old backup and renamed over it: a crash leaves the old one whole.
+    // QFile::copy goes through a temporary file too, but costs several times a plain copy.
+    QString temporary;
+    {
+        QTemporaryFile file(backup + QStringLiteral(".XXXXXX"));
+        file.setAutoRemove(false);
+        if (!file.open()) {
+            lastError = QStringLiteral("Failed to create backup") + backup + file.errorString();
+            return false;
+        }
+        temporary = file.fileName();
     }
-    // QFile::copy goes through a temporary file and costs several times a plain copy.
     std::error_code ec;
     fs::copy_file(fs::path(QFile::encodeName(source).toStdString()),
-                  fs::path(QFile::encodeName(backup).toStdString()), ec);
+                  fs::path(QFile::encodeName(temporary).toStdString()),
+                  fs::copy_options::overwrite_existing, ec);
+    if (!ec)
+        fs::rename(fs::path(QFile::encodeName(temporary).toStdString()),
+                   fs::path(QFile::encodeName(backup).toStdString()), ec);
     if (ec) {
+        QFile::remove(temporary);
         lastError = backup + QString::fromLocal8Bit(ec.message().c_str());
         return false;
     }
     setModified(backup);
-    return result;
+    return true;
 }
 
 bool Utils::moveFile(const QString& source, const QString& destination, bool backup)
@@ -303,13 +367,26 @@ void Utils::mergeSettings(QSettings& target, const QString& path, bool overwrite
     for (const QString& key : keys) {
         if (key.startsWith(QLatin1Char('-'))) {
             const QString name = key.mid(1);
-            if (!name.isEmpty())
+            // QSettings drops slashes from a key, and remove("") removes every key.
+            if (QString(name).remove(QLatin1Char('/')).isEmpty())
+                qWarning() << "mergeSettings: removal key names no key, ignored:" << key;
+            else
                 target.remove(name);
         } else if (overwrite || !target.contains(key)) {
             target.setValue(key, source.value(key));
         }
     }
     target.sync();
+}
+
+bool Utils::isSecondLine(const QString& product)
+{
+    return product.contains(QLatin1String("nugra"));
+}
+
+bool Utils::takesAstragal(const QString& panelConfig)
+{
+    return panelConfig.contains(QLatin1String("LR")) || panelConfig.contains(QLatin1String("LCR"));
 }
 
 bool Utils::isPlainName(const QString& name)

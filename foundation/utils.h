@@ -14,6 +14,7 @@
 #include <optional>
 
 class appSettings;
+class QFile;
 
 // Static helpers and the application-wide state: folders, both settings stores, file moves.
 class Utils
@@ -41,6 +42,11 @@ public:
     static QStringList sortedProductTypes;
 
     static void init();
+    // A `datapath` setting is used only for an absolute path to a folder that does not exist,
+    // is empty or holds this application's tree (its Orders folder).
+    static bool usableDataFolder(const QString& path);
+    // Removes the temporary files of saves that a crash cut short from the order folders.
+    static void removeUnfinishedSaves();
 
     // The current local time. Tests fix it with setNow(); an invalid value restores the clock.
     static QDateTime now();
@@ -62,6 +68,10 @@ public:
 
     // Names from files, settings or users that become one path component.
     static bool isPlainName(const QString& name);
+    // The second product line ("Snugra") is priced, captured and shown by its own rules.
+    static bool isSecondLine(const QString& product);
+    // A panel layout with two panels meeting (LR or LCR) takes an astragal.
+    static bool takesAstragal(const QString& panelConfig);
     // Order IDs that become file names: letters, digits, blank, "-" and "_" only.
     static bool isValidOrderID(const QString& id);
 
@@ -92,8 +102,18 @@ public:
     static QString joinParts(const QStringList& parts, const QString& separator);
 
     // The one JSON parse: Qt's binary JSON (validated) when the bytes carry its tag, else text.
+    // A document nested deeper than maxJsonDepth is refused (null document, error
+    // DeepNesting): reading it would overflow the stack, and its text form could not be read
+    // back.
     static QJsonDocument parseJsonDocument(const QByteArray& data,
                                            QJsonParseError* error = nullptr);
+    static constexpr int maxJsonDepth = 64;
+    // Order files are a few hundred kilobytes; larger ones would exhaust memory when read.
+    static constexpr qint64 maxOrderFileBytes = 32 * 1024 * 1024;
+    static constexpr int maxOrderItems = 2000;
+    // The document of an open order file, within the caps above; a null document when it is
+    // refused or no JSON, and then `refusal` says why. A file over the size cap is not read.
+    static QJsonDocument readOrderDocument(QFile& file, QString* refusal = nullptr);
     // One key of a JSON file: "" when it cannot be opened, invalid when it is no JSON, null
     // when the key is missing.
     static QVariant fileJsonValue(const QString& path, const QString& key);

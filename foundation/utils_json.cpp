@@ -4,6 +4,8 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QVector>
+#include <QtEndian>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -124,9 +126,111 @@ QString Utils::joinParts(const QStringList& parts, const QString& separator)
     return result;
 }
 
+namespace {
+
+// Whether a JSON text nests deeper than `limit`: brackets outside strings, counted without
+// parsing.
+bool textTooDeep(const QByteArray& data, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    const char* p = data.constData();
+    const char* const end = p + data.size();
+    for (; p != end; ++p) {
+        const char c = *p;
+        if (inString) {
+            if (c == '\\' && p + 1 != end)
+                ++p;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > limit)
+                return true;
+        } else if ((c == '}' || c == ']') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
+// Whether Qt binary JSON nests deeper than `limit`, or cannot be walked (a container outside
+// its parent, or children shared so often that walking them would never end). Qt validates
+// everything else; its own validation and conversion recurse without a limit.
+bool binaryTooDeep(const QByteArray& data, int limit)
+{
+    const auto u32 = [&data](qint64 at) {
+        return qFromLittleEndian<quint32>(data.constData() + at);
+    };
+    constexpr qint64 headerSize = 8; // tag and version
+    constexpr qint64 baseSize = 12; // size, is_object and length, table offset
+    struct Container
+    {
+        qint64 at;
+        qint64 tableOffset;
+        quint32 length;
+        bool isObject;
+        quint32 next;
+    };
+    // Every container takes at least baseSize bytes: more visits than that means sharing.
+    qint64 budget = data.size() / baseSize + 1;
+    QVector<Container> stack;
+    // Read as the value's type says, as Qt does; the root by its own flag.
+    const auto push = [&](qint64 at, qint64 room, int asObject) {
+        if (at < headerSize || room < baseSize || at + baseSize > data.size() || --budget < 0)
+            return false;
+        const qint64 size = u32(at);
+        const quint32 bits = u32(at + 4);
+        const qint64 tableOffset = u32(at + 8);
+        const quint32 length = bits >> 1;
+        // An empty container has no table, and Qt writes its offset as 0.
+        if (size < baseSize || size > room
+            || (length > 0 && (tableOffset < baseSize || tableOffset + 4 * qint64(length) > size)))
+            return false;
+        stack.append({at, tableOffset, length, asObject < 0 ? (bits & 1) != 0 : asObject == 1, 0});
+        return stack.size() <= limit;
+    };
+    if (data.size() < headerSize + baseSize || !push(headerSize, data.size() - headerSize, -1))
+        return true;
+    while (!stack.isEmpty()) {
+        Container& c = stack.last();
+        if (c.next == c.length) {
+            stack.removeLast();
+            continue;
+        }
+        const qint64 slot = c.at + c.tableOffset + 4 * qint64(c.next++);
+        qint64 valueAt = slot;
+        if (c.isObject) {
+            // An object's table points at its entries, each starting with its value.
+            valueAt = c.at + u32(slot);
+            if (valueAt + 4 > c.at + c.tableOffset)
+                return true;
+        }
+        const quint32 value = u32(valueAt);
+        const quint32 type = value & 7;
+        if (type != 4 && type != 5) // only arrays and objects nest
+            continue;
+        const qint64 childAt = c.at + (value >> 5);
+        const qint64 room = c.at + c.tableOffset - childAt;
+        if (childAt <= c.at || !push(childAt, room, type == 5 ? 1 : 0))
+            return true;
+    }
+    return false;
+}
+
+}
+
 QJsonDocument Utils::parseJsonDocument(const QByteArray& data, QJsonParseError* error)
 {
+    const auto tooDeep = [error] {
+        if (error)
+            *error = QJsonParseError{0, QJsonParseError::DeepNesting};
+        return QJsonDocument();
+    };
     if (data.startsWith("qbjs")) {
+        if (binaryTooDeep(data, maxJsonDepth))
+            return tooDeep();
         QT_WARNING_PUSH
         QT_WARNING_DISABLE_DEPRECATED
         const QJsonDocument doc = QJsonDocument::fromBinaryData(data, QJsonDocument::Validate);
@@ -137,7 +241,32 @@ QJsonDocument Utils::parseJsonDocument(const QByteArray& data, QJsonParseError* 
             return doc;
         }
     }
+    if (textTooDeep(data, maxJsonDepth))
+        return tooDeep();
     return QJsonDocument::fromJson(data, error);
+}
+
+QJsonDocument Utils::readOrderDocument(QFile& file, QString* refusal)
+{
+    const auto refuse = [refusal](const QString& why) {
+        if (refusal)
+            *refusal = why;
+        return QJsonDocument();
+    };
+    if (file.size() > maxOrderFileBytes)
+        return refuse(QStringLiteral("the file is over %1 bytes").arg(maxOrderFileBytes));
+    QJsonParseError error;
+    const QJsonDocument doc = parseJsonDocument(file.readAll(), &error);
+    if (doc.isNull()) {
+        if (error.error == QJsonParseError::DeepNesting)
+            return refuse(QStringLiteral("it is nested deeper than %1 levels").arg(maxJsonDepth));
+        return refuse(error.errorString());
+    }
+    if (doc.object().value(QLatin1String("items")).toArray().size() > maxOrderItems)
+        return refuse(QStringLiteral("it holds more than %1 items").arg(maxOrderItems));
+    if (refusal)
+        refusal->clear();
+    return doc;
 }
 
 QVariant Utils::fileJsonValue(const QString& path, const QString& key)
@@ -147,11 +276,11 @@ QVariant Utils::fileJsonValue(const QString& path, const QString& key)
         qCritical() << "Couldn't open order." << path;
         return QVariant(QString());
     }
-    const QByteArray data = file.readAll();
+    QString refusal;
+    const QJsonDocument doc = readOrderDocument(file, &refusal);
     file.close();
-    const QJsonDocument doc = parseJsonDocument(data);
     if (doc.isNull()) {
-        qDebug() << "!Invalid file, fileJsonValue() loadDoc.isNull" << path;
+        qDebug() << "!Invalid file, fileJsonValue() loadDoc.isNull" << path << refusal;
         return QVariant();
     }
     const QJsonObject obj = doc.object();
@@ -182,9 +311,10 @@ bool Utils::fileJsonSetValue(const QString& path, const char* key, const QString
         qCritical() << "Couldn't open order." << path;
         return false;
     }
-    const QJsonDocument doc = parseJsonDocument(file.readAll());
+    QString refusal;
+    const QJsonDocument doc = readOrderDocument(file, &refusal);
     if (doc.isNull()) {
-        qDebug() << "!Invalid file, fileJsonValue() loadDoc.isNull" << path;
+        qDebug() << "!Invalid file, fileJsonValue() loadDoc.isNull" << path << refusal;
         return false;
     }
     QJsonObject obj = doc.object();

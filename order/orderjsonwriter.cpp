@@ -9,15 +9,16 @@
 #include <cmath>
 #include <cstring>
 
-OrderJsonWriter::OrderJsonWriter(int reserve)
+OrderJsonWriter::OrderJsonWriter(qint64 reserve)
 {
     this->reserve(reserve);
 }
 
-void OrderJsonWriter::reserve(int size)
+void OrderJsonWriter::reserve(qint64 size)
 {
+    size = qMin(size, maxBytes);
     if (size > m_out.capacity())
-        m_out.reserve(size);
+        m_out.reserve(int(size));
 }
 
 void OrderJsonWriter::_separate()
@@ -112,7 +113,12 @@ void OrderJsonWriter::_string(const QString& value)
 {
     const int start = m_out.size();
     // At most six bytes a UTF-16 unit (an escape), plus the quotes.
-    m_out.resize(start + 6 * value.size() + 2);
+    const qint64 needed = stringBytes(start, value.size());
+    if (m_failed || needed > maxBytes) {
+        m_failed = true;
+        return;
+    }
+    m_out.resize(int(needed));
     char* const begin = m_out.data() + start;
     char* out = begin;
     *out++ = '"';
@@ -372,6 +378,11 @@ QByteArray OrderJsonWriter::take()
     QByteArray out;
     out.swap(m_out);
     m_lastKeys.clear();
+    if (m_failed) {
+        m_failed = false;
+        m_ordered = true;
+        return QByteArray();
+    }
     // Members written out of order or twice: the parser sorts them and keeps the last value.
     if (!m_ordered)
         out = QJsonDocument::fromJson(out).toJson(QJsonDocument::Compact);
@@ -385,6 +396,10 @@ void OrderJsonWriter::takeInto(QJsonObject& json)
     out.swap(m_out);
     m_lastKeys.clear();
     m_ordered = true;
+    if (m_failed) {
+        m_failed = false;
+        return;
+    }
     // Parsing builds the object in one pass, far faster than inserting member by member.
     const QJsonObject written = QJsonDocument::fromJson(out).object();
     if (json.isEmpty()) {

@@ -17,10 +17,18 @@ class QJsonObject;
 class OrderJsonWriter
 {
 public:
-    explicit OrderJsonWriter(int reserve = 0);
+    explicit OrderJsonWriter(qint64 reserve = 0);
     // Room for that many bytes in all: growing a large text step by step costs more than the
-    // writing.
-    void reserve(int size);
+    // writing. Sizes past maxBytes are capped.
+    void reserve(qint64 size);
+
+    // The longest text the writer holds (a QByteArray's limit, less its header).
+    static constexpr qint64 maxBytes = 2147483647 - 64;
+    // The bytes a text of `units` UTF-16 units may need after `start` bytes: six a unit (an
+    // escape) and the quotes. In 64 bits: in int a long text wraps around.
+    static qint64 stringBytes(qint64 start, qint64 units) { return start + 6 * units + 2; }
+    // True once a text would have passed maxBytes; the text taken is then empty.
+    bool failed() const { return m_failed; }
 
     // An object or array as the next array element or the top-level value ...
     void beginObject();
@@ -66,4 +74,5 @@ private:
     QByteArray m_out;
     QVector<const char*> m_lastKeys; // per open object, its last fixed key so far
     bool m_ordered = true;
+    bool m_failed = false;
 };

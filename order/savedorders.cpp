@@ -90,19 +90,26 @@ void SavedOrders::_getSavedItems(const QString& folder, QQmlObjectListModel<Save
     QList<SavedItem*> rows;
     rows.reserve(files.size());
     for (const QFileInfo& info : files) {
+        // A row names its file: a name that is no order ID (an unfinished save, a stray file)
+        // could never be opened from the list.
+        if (!Utils::isValidOrderID(info.fileName())) {
+            qWarning() << "Not an order file, not listed:" << info.filePath();
+            continue;
+        }
         QFile file(info.filePath());
         if (!file.open(QIODevice::ReadOnly)) {
             qCritical() << "Couldn't open order." << info.filePath();
             continue;
         }
-        const QJsonDocument doc = Utils::parseJsonDocument(file.readAll());
+        QString refusal;
+        const QJsonDocument doc = Utils::readOrderDocument(file, &refusal);
         if (doc.isNull()) {
-            qDebug() << "!Invalid file, getSavedItems() loadDoc.isNull" << info.fileName();
+            qWarning() << "!Invalid file, getSavedItems() loadDoc.isNull" << info.filePath()
+                       << refusal;
             continue;
         }
         // No parent: the model adopts the row and frees it when the list is refilled.
-        rows.append(new SavedItem(info.fileName().section(QLatin1Char('.'), 0, 0), doc.object(),
-                                  state, info.lastModified()));
+        rows.append(new SavedItem(info.fileName(), doc.object(), state, info.lastModified()));
     }
     model->append(rows);
 }
@@ -183,7 +190,7 @@ QString SavedOrders::infoText(QString orderID, int orderState)
         return QString();
     }
     // The ID comes from QML and becomes a file name.
-    if (!Utils::isPlainName(orderID)) {
+    if (!Utils::isValidOrderID(orderID)) {
         qCritical() << "Couldn't open order." << orderID;
         return QString();
     }
@@ -193,9 +200,10 @@ QString SavedOrders::infoText(QString orderID, int orderState)
         qCritical() << "Couldn't open order." << path;
         return QString();
     }
-    const QJsonDocument doc = Utils::parseJsonDocument(file.readAll());
+    QString refusal;
+    const QJsonDocument doc = Utils::readOrderDocument(file, &refusal);
     if (doc.isNull()) {
-        qDebug() << "!Invalid file, infoText() loadDoc.isNull" << path;
+        qDebug() << "!Invalid file, infoText() loadDoc.isNull" << path << refusal;
         return QString();
     }
     const QJsonObject obj = doc.object();
@@ -292,7 +300,7 @@ void SavedOrders::postedFilter(int filterType)
 
 bool SavedOrders::deleteOrder(QString orderID)
 {
-    if (!Utils::isPlainName(orderID)) {
+    if (!Utils::isValidOrderID(orderID)) {
         qCritical() << "Failed to find order in any folder" << orderID;
         return false;
     }

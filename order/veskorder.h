@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QJsonDocument>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -180,15 +181,17 @@ public:
     Q_INVOKABLE void openLogs();
 
     // ---- Output: review, documents, printing (output/) ----
-    // Writes the document for printing and returns its file URL. Documents are not built yet:
-    // nothing is written and the empty result says so.
-    Q_INVOKABLE QString printHtml(const QString& orderID, int type, const QString& html)
-    {
-        Q_UNUSED(orderID)
-        Q_UNUSED(type)
-        Q_UNUSED(html)
-        return {};
-    }
+    // The full HTML document of the order as it stands; reads only. The argument is not used.
+    Q_INVOKABLE QString documentHTML(int docType);
+    // The one-off delivery address of `properties` as paragraph lines.
+    Q_INVOKABLE QStringList dropAddress();
+    // Writes `html` as the only file of the print folder, Order_<id>.html for type 0, else
+    // Worksheet_<id>.html, and returns its file URL; "" for a refused ID or a failed write.
+    Q_INVOKABLE QString printHtml(const QString& orderID, int type, const QString& html);
+    // Saves the open order, loads the given one where it lies, writes its full document as
+    // Order_, Quote_ (type 0, by its confirmation) or Worksheet_, opens it and clears the order.
+    // False, with nothing written or opened, when the save or the load fails.
+    Q_INVOKABLE bool printOrder(QString orderID, VeskOrder::OrderState state, int type);
 
     // ---- Pricing: catalogue, options, validation (pricing/) ----
     Q_INVOKABLE void populateModels();
@@ -210,6 +213,15 @@ public:
     void loadOptions();
     Q_INVOKABLE void optionSelected(QString optionGroup, QString optionName, int index);
     Q_INVOKABLE void optionPriceEdited(QString optionGroup);
+    // The trade rule on a price map (tradePrice, tradeDisc, markup, applyVat, vatRate): the
+    // price less the trade discount, plus the markup, plus tax only where the map applies it.
+    // Gives "discounted", "marked" and "retail"; the trade calculator shows these figures.
+    Q_INVOKABLE QVariantMap tradeSteps(const QVariantMap& calcMap) const;
+    // The product-line and astragal rules of Utils, for the screens.
+    Q_INVOKABLE bool isSecondLine(const QString& product) const;
+    Q_INVOKABLE bool takesAstragal(const QString& panelConfig) const;
+    static double tradeRetail(double price, const QVariantMap& calcMap,
+                              double* discounted = nullptr, double* marked = nullptr);
     Q_INVOKABLE void addOption(QString optionGroup, QString optionDesc, bool isMulti);
     Q_INVOKABLE QStringList optionControls(int index);
     Q_INVOKABLE QString optionSelectedControl(int index);
@@ -414,6 +426,9 @@ signals:
 protected:
     // Copies an import file into the root under its ID, readable by all, writable by the owner.
     bool _storeImportFile(const QString& path, const QString& orderID);
+    // An order file's document, null (with a critical line) when it is refused or no order.
+    static QJsonDocument _readOrderFile(const QString& path);
+    bool _loadOrderDocument(const QJsonDocument& doc, const QString& path);
     // Gives every target but the source the source's choices, processing each in turn.
     void _copyToEach(VeskOrderItem* source, const QList<VeskOrderItem*>& targets);
 

@@ -21,7 +21,7 @@ void VeskOrder::write(QJsonObject& json) const
 void VeskOrder::write(OrderJsonWriter& out) const
 {
     // An item with its options takes one or two kilobytes.
-    out.reserve(4096 + 2048 * (m_orderItemsModel ? m_orderItemsModel->count() : 0));
+    out.reserve(4096 + 2048 * qint64(m_orderItemsModel ? m_orderItemsModel->count() : 0));
     // Members in key order, as the file lists them.
     out.beginObject();
     out.set("agreeChk", m_agreeChk);

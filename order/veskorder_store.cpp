@@ -28,10 +28,11 @@ bool validState(int state)
         && state < Utils::orderState2Folder.size();
 }
 
-// IDs become file names: anything that could leave its folder is refused.
+// IDs become file names: only the characters of this system's IDs, so nothing leaves its
+// folder and a list row names the file it came from.
 bool checkID(const QString& orderID)
 {
-    if (Utils::isPlainName(orderID))
+    if (Utils::isValidOrderID(orderID))
         return true;
     qCritical() << kInvalidID << orderID;
     return false;
@@ -110,6 +111,12 @@ bool VeskOrder::saveOrder(int completedState)
     // building the document.
     OrderJsonWriter out;
     write(out);
+    // Too large to write: the file keeps its last complete save.
+    if (out.failed()) {
+        qCritical() << "Couldn't write  file." << target << "the order is too large";
+        file.cancelWriting();
+        return false;
+    }
     const QByteArray data = out.take();
     if (file.write(data) != data.size()) {
         qCritical() << "Couldn't write  file." << target << file.errorString();
@@ -210,6 +217,7 @@ bool VeskOrder::loadOrder(QString orderID, VeskOrder::OrderState ostate, bool mo
 
     QString loadedID = id;
     bool renamed = false;
+    QJsonDocument doc;
     if (state != InProgress && state != Import && moveToInProgress) {
         // IDs of this system are never UUIDs; such an outside order gets one of ours.
         static const QRegularExpression uuid(
@@ -224,6 +232,12 @@ bool VeskOrder::loadOrder(QString orderID, VeskOrder::OrderState ostate, bool mo
             qCritical() << kFailedToMove << id << "an order of that ID is already open";
             return false;
         }
+        // Read before the move: a file that is no order stays where it was.
+        if (QFileInfo::exists(path)) {
+            doc = _readOrderFile(path);
+            if (doc.isNull())
+                return false;
+        }
         if (!Utils::moveFile(path, destination, true)) {
             qCritical() << kFailedToMove << id << Utils::lastError;
             return false;
@@ -231,7 +245,9 @@ bool VeskOrder::loadOrder(QString orderID, VeskOrder::OrderState ostate, bool mo
         path = destination;
     }
 
-    if (!loadOrderFromFile(path))
+    if (doc.isNull())
+        doc = _readOrderFile(path);
+    if (doc.isNull() || !_loadOrderDocument(doc, path))
         return false;
 
     assign_orderID(loadedID);
@@ -253,21 +269,31 @@ bool VeskOrder::loadOrder(QString orderID, VeskOrder::OrderState ostate, bool mo
     return true;
 }
 
-bool VeskOrder::loadOrderFromFile(const QString& path)
+QJsonDocument VeskOrder::_readOrderFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         qCritical() << "Couldn't read order." << path << file.errorString();
-        return false;
+        return QJsonDocument();
     }
-    const QByteArray data = file.readAll();
-    file.close();
-    // Parsed before reading: a file that is no order leaves the current order as it was.
-    const QJsonDocument doc = Utils::parseJsonDocument(data);
+    QString refusal;
+    const QJsonDocument doc = Utils::readOrderDocument(file, &refusal);
     if (doc.isNull() || !doc.isObject()) {
-        qCritical() << "Failed to load Json doc" << path;
-        return false;
+        qCritical() << "Failed to load Json doc" << path << refusal;
+        return QJsonDocument();
     }
+    return doc;
+}
+
+bool VeskOrder::loadOrderFromFile(const QString& path)
+{
+    // Parsed before reading: a file that is no order leaves the current order as it was.
+    const QJsonDocument doc = _readOrderFile(path);
+    return !doc.isNull() && _loadOrderDocument(doc, path);
+}
+
+bool VeskOrder::_loadOrderDocument(const QJsonDocument& doc, const QString& path)
+{
     read(doc.object());
 
     if (!m_date.isValid()) {
@@ -282,7 +308,7 @@ bool VeskOrder::loadOrderFromFile(const QString& path)
             _currentOrderItem = item;
             loadOptions();
             const QString panels = item->dataMap().value(QStringLiteral("PanelConfig")).toString();
-            if (!panels.contains(QLatin1String("LR")) && !panels.contains(QLatin1String("LCR")))
+            if (!Utils::takesAstragal(panels))
                 item->dropOptionGroup(QStringLiteral("Astragal"));
         }
     }

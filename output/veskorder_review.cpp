@@ -94,7 +94,7 @@ QStringList VeskOrder::reviewData(int row)
 
 void VeskOrder::_reviewItem(VeskOrderItem& item, QStringList* lines)
 {
-    const bool secondLine = item.bl_product().contains(QLatin1String("nugra"));
+    const bool secondLine = Utils::isSecondLine(item.bl_product());
     if (lines)
         lines->append(secondLine ? kSecondHeading : kMainHeading);
 

@@ -195,17 +195,52 @@ double VeskOrder::_applyMarkup(double price, const QString& path, QMap<QString, 
     if (!getPriceCalValues(path, calcMap, group))
         return price;
     if (calcMap.value(kTrade).toBool()) {
-        const double disc = calcMap.value(kTradeDisc).toDouble();
-        const double markup = calcMap.value(kMarkup).toDouble();
-        const bool applyVat = calcMap.value(kApplyVat).toBool();
-        const double vatRate = calcMap.value(kVatRate).toDouble();
         calcMap[kTradePrice] = price;
-        return price * (1 - disc / 100) * (1 + markup / 100) * (applyVat ? 1 + vatRate / 100 : 1);
+        return tradeRetail(price, calcMap);
     }
     const double allChange = calcMap.value(kAllChange).toDouble();
     const double bandChange = calcMap.value(kBandChange).toDouble();
     calcMap[kRrp] = price;
     return price * (1 + allChange / 100) * (1 + bandChange / 100);
+}
+
+double VeskOrder::tradeRetail(double price, const QVariantMap& calcMap, double* discounted,
+                              double* marked)
+{
+    const auto finite = [&](const QString& key) {
+        const double v = calcMap.value(key).toDouble();
+        return std::isfinite(v) ? v : 0.0;
+    };
+    const double afterDisc = price * (1 - finite(kTradeDisc) / 100);
+    const double afterMarkup = afterDisc * (1 + finite(kMarkup) / 100);
+    if (discounted)
+        *discounted = afterDisc;
+    if (marked)
+        *marked = afterMarkup;
+    return afterMarkup * (calcMap.value(kApplyVat).toBool() ? 1 + finite(kVatRate) / 100 : 1);
+}
+
+QVariantMap VeskOrder::tradeSteps(const QVariantMap& calcMap) const
+{
+    double price = calcMap.value(kTradePrice).toDouble();
+    if (!std::isfinite(price))
+        price = 0;
+    double discounted = 0;
+    double marked = 0;
+    const double retail = tradeRetail(price, calcMap, &discounted, &marked);
+    return {{QStringLiteral("discounted"), discounted},
+            {QStringLiteral("marked"), marked},
+            {QStringLiteral("retail"), retail}};
+}
+
+bool VeskOrder::isSecondLine(const QString& product) const
+{
+    return Utils::isSecondLine(product);
+}
+
+bool VeskOrder::takesAstragal(const QString& panelConfig) const
+{
+    return Utils::takesAstragal(panelConfig);
 }
 
 void VeskOrder::manualBlindPrice(QString manPrice)

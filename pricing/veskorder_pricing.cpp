@@ -1,6 +1,7 @@
 // Item processing: every change of the current item ends here.
 #include "order/veskorder.h"
 
+#include "foundation/utils.h"
 #include "order/veskorderitem.h"
 
 #include <QDebug>
@@ -25,7 +26,7 @@ void VeskOrder::processOrderItem(bool force)
         item->set_bl_band(QStringLiteral(" "));
 
     _checkRequiredSelections();
-    if (item->bl_product().contains(QLatin1String("nugra")))
+    if (Utils::isSecondLine(item->bl_product()))
         _checkHandleRules();
     else
         _checkMainLineRules();

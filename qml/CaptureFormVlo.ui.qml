@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+import QtQuick.Window 2.15
 import "qrc:/CustomStyles" 1.0
 import "qrc:/qml/comps"
 
@@ -35,6 +36,8 @@ Item {
     property int warningCount: 0
     property string warningText: ""
     property string panelsDescText: ""
+    // False while the order has no current item: there is nothing the fields could go into.
+    property bool itemShown: true
     readonly property int handleRow: handleTypeCombo.currentIndex
 
     property alias flick: flick
@@ -126,7 +129,7 @@ Item {
             spacing: 6
 
             ColumnLayout {
-                Layout.preferredWidth: 90
+                Layout.preferredWidth: 164
                 Layout.fillHeight: true
                 Layout.margins: 4
                 spacing: 4
@@ -156,7 +159,7 @@ Item {
                     ListView {
                         id: roomList
                         objectName: "roomList"
-                        Layout.preferredWidth: 44
+                        Layout.preferredWidth: 80
                         Layout.fillHeight: true
                         clip: true
                         model: roomsModel
@@ -172,7 +175,10 @@ Item {
                                 anchors.margins: 2
                                 text: model.qtVariant
                                 textFormat: Text.PlainText
-                                wrapMode: Text.WrapAnywhere
+                                // Whole words to a line; what still does not fit is elided.
+                                wrapMode: Text.Wrap
+                                elide: Text.ElideRight
+                                maximumLineCount: 4
                                 font.pixelSize: 11
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter
@@ -186,7 +192,7 @@ Item {
                     ListView {
                         id: itemList
                         objectName: "itemList"
-                        Layout.preferredWidth: 44
+                        Layout.preferredWidth: 80
                         Layout.fillHeight: true
                         clip: true
                         model: roomItemsModel
@@ -203,7 +209,10 @@ Item {
                                 text: model.room + " #" + (index + 1)
                                       + (model.bl_multiple > 1 ? " (x" + model.bl_multiple + ")" : "")
                                 textFormat: Text.PlainText
-                                wrapMode: Text.WrapAnywhere
+                                // Whole words to a line; what still does not fit is elided.
+                                wrapMode: Text.Wrap
+                                elide: Text.ElideRight
+                                maximumLineCount: 4
                                 font.pixelSize: 11
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter
@@ -229,6 +238,10 @@ Item {
                         objectName: "titleLabel"
                         text: form.title
                         textFormat: Text.PlainText
+                        // Shrinks and elides a long room name rather than pushing the buttons
+                        // off the window.
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: implicitWidth
                         font.pixelSize: Style.largeSize
                         font.bold: true
                         elide: Text.ElideRight
@@ -256,12 +269,15 @@ Item {
                             verticalAlignment: Text.AlignVCenter
                         }
                         ToolTip {
+                            id: warningsTip
                             objectName: "warningsTip"
                             visible: warningsButton.hovered || warningsButton.pressed
+                            width: Math.min(implicitWidth, form.Window.width - 2 * margins)
                             contentItem: Text {
                                 objectName: "warningsTipText"
                                 text: form.warningText
                                 textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
                             }
                         }
                     }
@@ -278,6 +294,15 @@ Item {
                     }
                 }
 
+                Label {
+                    objectName: "noRoomHint"
+                    Layout.fillWidth: true
+                    visible: !form.itemShown
+                    text: "Add a room to start."
+                    font.pixelSize: Style.largeSize
+                    wrapMode: Text.Wrap
+                }
+
                 ScrollView {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
@@ -285,8 +310,10 @@ Item {
                     contentWidth: availableWidth
 
                     ColumnLayout {
+                        objectName: "itemFields"
                         width: parent.width
                         spacing: 4
+                        enabled: form.itemShown
 
                         RowLayout {
                             visible: form.productShown

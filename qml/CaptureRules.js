@@ -1,4 +1,5 @@
 .pragma library
+.import "SettingFlags.js" as Flags
 
 // The capture screen's field rules that depend only on their inputs, kept apart from the
 // screen so they can be checked as tables.
@@ -134,8 +135,7 @@ function checkPanels(typed, style, frame, transomShown) {
         tposts: tposts,
         cpanels: cpanels,
         panels: panels,
-        panelsText: panels > 0 ? " Panels: " + panels : "",
-        astragal: contains(valid, "LR") || contains(valid, "LCR")
+        panelsText: panels > 0 ? " Panels: " + panels : ""
     }
 }
 
@@ -202,5 +202,5 @@ function customBuildoutRows(text) {
 
 // A flag from a settings store, which may hand it back as text.
 function toBool(value) {
-    return value === true || value === "true"
+    return Flags.isTrue(value)
 }

@@ -32,9 +32,12 @@ CaptureFormVlo {
 
     productShown: productCBModel.count > 1
     pricesShown: applicationWindow.showPrices
-    priceText: _myOrder.blindprice
-    totalText: _myOrder.blindpriceex
-    totalShown: _myOrder.blindprice !== _myOrder.blindpriceex
+    // The order keeps the last item's price texts until another item is processed, so without
+    // a current item they belong to an item of another order or one just removed.
+    itemShown: blind !== null
+    priceText: itemShown ? _myOrder.blindprice : ""
+    totalText: itemShown ? _myOrder.blindpriceex : ""
+    totalShown: itemShown && _myOrder.blindprice !== _myOrder.blindpriceex
     warningCount: _myOrder.numWarns
     warningText: _myOrder.warning
     panelsDescText: blind ? blind.panelsDesc : ""
@@ -297,6 +300,7 @@ CaptureFormVlo {
         _myOrder.setBlind(roomName, index)
         var item = roomItemsModel.get(index)
         if (!item) {
+            blind = null
             isPopulating = false
             return
         }
@@ -304,7 +308,7 @@ CaptureFormVlo {
         itemList.currentIndex = index
         widthField.text = item.bl_width > 0 ? String(item.bl_width) : ""
         heightField.text = item.bl_drop > 0 ? String(item.bl_drop) : ""
-        snugra = String(item.bl_product).indexOf("nugra") >= 0
+        snugra = _myOrder.isSecondLine(String(item.bl_product))
         cBfromOptionGroup(colourCombo, "Colour")
         var data = item.dataMap
         if (snugra)
@@ -406,8 +410,8 @@ CaptureFormVlo {
             panelConfigField.cursorPosition = r.text.length
         }
         panelsText = r.panelsText
-        astragalShown = r.astragal
-        if (!r.astragal)
+        astragalShown = _myOrder.takesAstragal(r.text)
+        if (!astragalShown)
             astragalCombo.currentIndex = -1
         else if (astragalCombo.currentIndex < 0 && astragalCombo.count > 0)
             astragalCombo.currentIndex = 0
@@ -556,8 +560,7 @@ CaptureFormVlo {
         if (!snugra || snugraChosenFor === item) {
             optionGroupFromCb(louvreCombo, "Louvre Size")
             var config = panelConfigField.text.toUpperCase()
-            setOptionValue("Astragal", config.indexOf("LR") >= 0 || config.indexOf("LCR") >= 0
-                                       ? astragalCombo.currentText : "")
+            setOptionValue("Astragal", _myOrder.takesAstragal(config) ? astragalCombo.currentText : "")
         }
         if (snugra)
             saveSnugra(data)

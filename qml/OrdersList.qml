@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import "qrc:/CustomStyles" 1.0
 import "qrc:/qml/comps"
+import "SettingFlags.js" as Flags
 
 // The saved-orders screen: the orders on this device by state, with search, sort, the row
 // menu and the sending of queued orders.
@@ -24,7 +25,6 @@ Item {
     readonly property string saveFailedText: "The order could not be saved for sending."
     readonly property string invalidFormatText: "Invalid email format"
     readonly property string noInternetText: "No Internet Connection"
-    readonly property string noDocumentsText: "Order documents are not available yet."
 
     signal openCustomerPage()
     signal posting()
@@ -38,8 +38,10 @@ Item {
         searchField.text = ""
         resultText = ""
         infoPopup.close()
-        if (!visible)
+        if (!visible) {
+            closeDocument()
             return
+        }
         showBackup = settingBool("back_b", false)
         if (refreshPending) {
             refreshPending = false
@@ -53,8 +55,7 @@ Item {
 
     // Stored flags come back from the INI store as text.
     function settingBool(key, fallback) {
-        var v = staticSettings.value(key, fallback)
-        return v === true || v === "true"
+        return Flags.isTrue(staticSettings.value(key, fallback))
     }
 
     function refresh(postNow) {
@@ -182,6 +183,29 @@ Item {
             return
         }
         openCustomerPage()
+    }
+
+    // Shows the stored order's document as a worksheet without moving its file. A failed load
+    // shows no document: an empty one would pass for that order.
+    function viewOrder(oid, orderState) {
+        if (!_myOrder.loadOrder(oid, orderState, false)) {
+            resultText = openFailedText
+            return
+        }
+        docBackground.visible = true
+        docLoader.active = true
+        var view = docLoader.item
+        view.orderID = oid
+        view.orderState = orderState
+        view.orderOrWs = 1
+        // Last: every change of html reloads the view.
+        view.html = _myOrder.documentHTML(2)
+        _myOrder.clear()
+    }
+
+    function closeDocument() {
+        docLoader.active = false
+        docBackground.visible = false
     }
 
     function copyOrder(oid, orderState) {
@@ -535,7 +559,7 @@ Item {
         MenuItem {
             objectName: "menuView"
             text: rowMenu.confirmed ? "View Order" : "View Quote"
-            onTriggered: docBackground.visible = true
+            onTriggered: page.viewOrder(rowMenu.oid, rowMenu.orderState)
         }
         MenuSeparator {}
         MenuItem {
@@ -630,19 +654,20 @@ Item {
         MouseArea {
             anchors.fill: parent
         }
+        Loader {
+            id: docLoader
+            objectName: "docLoader"
+            anchors.fill: parent
+            anchors.topMargin: 60
+            active: false
+            source: "qrc:/qml/OWebView.qml"
+        }
         Button {
             objectName: "docClose"
             x: 10
             y: 10
             text: "Close"
-            onClicked: docBackground.visible = false
-        }
-        Label {
-            objectName: "docMissing"
-            anchors.centerIn: parent
-            text: page.noDocumentsText
-            textFormat: Text.PlainText
-            font.pixelSize: Style.largeSize
+            onClicked: page.closeDocument()
         }
     }
 

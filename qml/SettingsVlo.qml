@@ -5,6 +5,7 @@ import VeskOrder 1.0
 import "qrc:/CustomStyles" 1.0
 import "qrc:/qml/comps"
 import "HtmlText.js" as HtmlText
+import "SettingFlags.js" as Flags
 
 Page {
     id: settingsPage
@@ -801,8 +802,7 @@ Page {
 
     // Stored flags come back as booleans or as the texts "true" and "false".
     function settingBool(key, fallback) {
-        var v = staticSettings.value(key, fallback)
-        return v === true || v === "true"
+        return Flags.isTrue(staticSettings.value(key, fallback))
     }
 
     // A stored list is an array, or a plain text when it has one entry.

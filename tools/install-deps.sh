@@ -38,8 +38,13 @@ else
     "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
 fi
 
-# Test peers from npm, pinned in tools/peers/package-lock.json (npm comes with Node.js).
-command -v npm >/dev/null || { "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q nodejs </dev/null; }
+# Test peers from npm, pinned in tools/peers/package-lock.json. Debian's nodejs does not bring
+# npm, so both are installed by name when npm is missing (an npm from elsewhere is kept).
+if ! command -v npm >/dev/null; then
+    echo "install-deps: installing nodejs npm"
+    "${sudo_cmd[@]}" apt-get update -q </dev/null
+    "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends nodejs npm </dev/null
+fi
 if [[ -f tools/peers/package.json ]]; then
     if [[ ! -d tools/peers/node_modules ]] || [[ tools/peers/package-lock.json -nt tools/peers/node_modules ]]; then
         (cd tools/peers && npm ci --no-audit --no-fund --loglevel=error </dev/null)

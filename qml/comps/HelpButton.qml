@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import QtQuick.Window 2.15
 import "qrc:/CustomStyles" 1.0
 
 Button {
@@ -49,11 +50,12 @@ Button {
         readonly property string shownText: control.info.trim()
         visible: (control.hovered || control.clickShown) && shownText !== ""
         timeout: control.clickShown ? 5000 : control.timeout
-        width: Math.min(implicitWidth, control.maxWidth)
+        // Long lines wrap inside the box, and the box stays inside the window.
+        width: Math.min(implicitWidth, control.maxWidth, control.Window.width - 2 * margins)
         contentItem: Text {
             text: tip.shownText
             color: Style.darkGrey
-            wrapMode: tip.shownText.indexOf("\n") >= 0 ? Text.NoWrap : Text.Wrap
+            wrapMode: Text.Wrap
         }
         background: Rectangle {
             color: "white"

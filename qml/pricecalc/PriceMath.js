@@ -54,15 +54,15 @@ function percentFromAmount(price, amount, decimals) {
     return round(num(amount) * 100 / num(price), decimals)
 }
 
-// The trade pane's figures from its field values.
-function tradeFigures(tradePrice, tradeDisc, markup, vatRate, percent) {
-    var tp = num(tradePrice)
-    var discounted = tp * (1 - num(tradeDisc) / 100)
-    var marked = discounted * (1 + num(markup) / 100)
-    var withTax = marked * (1 + num(vatRate) / 100)
+// The trade pane's figures from the pricing engine's trade steps of its map (tradeMap) and the
+// customer's discount, so the pane shows what the priced item gets.
+function tradeFigures(map, steps, percent) {
     var keep = 1 - num(percent) / 100
+    var discounted = num(steps.discounted)
+    var marked = num(steps.marked)
+    var withTax = num(steps.retail)
     return {
-        tradePrice: tp,
+        tradePrice: num(map.tradePrice),
         discounted: discounted,
         marked: marked,
         withTax: withTax,

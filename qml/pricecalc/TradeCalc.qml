@@ -14,8 +14,10 @@ ColumnLayout {
     property bool edited: false
     // False while the fields are filled from the map, so filling is no edit.
     property bool filling: false
-    readonly property var figures: PriceMath.tradeFigures(tradePriceField.text,
-        tradeDiscField.text, markupField.text, vatRate, percentField.text)
+    readonly property var tradeMap: PriceMath.tradeMap({}, fields)
+    readonly property var figures: PriceMath.tradeFigures(tradeMap, _myOrder.tradeSteps(tradeMap),
+        percentField.text)
+    readonly property bool marginShown: figures.tradePrice !== 0
     readonly property string vatRate: vatCombo.currentIndex < 0 ? "" : vatCombo.currentText
     readonly property var fields: ({
         tradePrice: tradePriceField.text, tradeDisc: tradeDiscField.text,
@@ -160,12 +162,18 @@ ColumnLayout {
             text: PriceMath.toFixed(pane.figures.finalPrice)
         }
 
-        Label { text: "Margin"; visible: pane.figures.tradePrice !== 0 }
-        Item { Layout.preferredHeight: 1; visible: pane.figures.tradePrice !== 0 }
+        // The row keeps its place while hidden: a row appearing with the first digit of the
+        // trade price made the grid and the dialog lay each other out in a loop.
+        Label {
+            objectName: "marginLabel"
+            text: "Margin"
+            opacity: pane.marginShown ? 1 : 0
+        }
+        Item { Layout.preferredHeight: 1 }
         Label {
             objectName: "marginFig"
             Layout.preferredWidth: 90
-            visible: pane.figures.tradePrice !== 0
+            opacity: pane.marginShown ? 1 : 0
             text: PriceMath.toFixed(pane.figures.margin)
         }
     }

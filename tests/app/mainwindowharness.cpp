@@ -8,6 +8,7 @@
 #include "foundation/utils.h"
 #include "order/savedorders.h"
 #include "order/veskorder.h"
+#include "tests/support/qmltestsupport.h"
 #include "tests/support/testsupport.h"
 
 #include <QGuiApplication>
@@ -21,20 +22,19 @@
 namespace {
 MainWindowHarness* g_current = nullptr;
 QStringList g_messages;
-QStringList g_allowed;
-QtMessageHandler g_previous = nullptr;
+QtMessageHandler g_watch = nullptr;
 
+// Keeps every warning for log(), then hands it to the shared watch.
 void harnessHandler(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
 {
-    if (g_previous)
-        g_previous(type, ctx, msg);
-    if (type == QtDebugMsg || type == QtInfoMsg)
-        return;
-    g_messages.append(msg);
-    for (const QString& allowed : qAsConst(g_allowed)) {
-        if (msg.contains(allowed))
-            return;
-    }
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        g_messages.append(msg);
+    if (g_watch)
+        g_watch(type, ctx, msg);
+}
+
+void failTest(const QString& msg, const QMessageLogContext& ctx)
+{
     QTest::qFail(qPrintable(QStringLiteral("unexpected warning: ") + msg), ctx.file ? ctx.file : "",
                  ctx.line);
 }
@@ -145,10 +145,19 @@ MainWindowHarness::MainWindowHarness()
     stubWebViews(true);
 
     g_messages.clear();
-    g_allowed.clear();
     g_current = this;
-    m_previous = qInstallMessageHandler(harnessHandler);
-    g_previous = m_previous;
+    QmlTestSupport::clearAllowedWarnings();
+    QmlTestSupport::takeWarnings();
+    QmlTestSupport::onUnexpectedWarning(failTest);
+    m_previous = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler(m_previous);
+    QmlTestSupport::watchWarnings();
+    g_watch = qInstallMessageHandler(harnessHandler);
+}
+
+void MainWindowHarness::allowWarning(const QString& text)
+{
+    QmlTestSupport::allowWarning(text);
 }
 
 MainWindowHarness::~MainWindowHarness()
@@ -166,6 +175,9 @@ MainWindowHarness::~MainWindowHarness()
     delete m_platform;
     delete m_device;
     qInstallMessageHandler(m_previous);
+    g_watch = nullptr;
+    QmlTestSupport::onUnexpectedWarning(nullptr);
+    QmlTestSupport::clearAllowedWarnings();
     g_current = nullptr;
 }
 
@@ -191,7 +203,6 @@ void MainWindowHarness::stub(const QString& qrcPath, const QString& file)
 
 bool MainWindowHarness::load(const QUrl& url)
 {
-    g_allowed = m_allowed;
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
 
     m_order = std::make_unique<VeskOrder>();

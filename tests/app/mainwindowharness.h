@@ -93,7 +93,8 @@ public:
     // Stubs for the web views (on by default) and for any other file of the resource tree.
     void stubWebViews(bool on);
     void stub(const QString& qrcPath, const QString& stubFile);
-    void allowWarning(const QString& text) { m_allowed.append(text); }
+    // A warning that contains `text` is expected; an empty text is refused and fails the test.
+    void allowWarning(const QString& text);
 
     // Loads "qrc:/main.qml"; false when it did not make a window.
     bool load(const QUrl& url = QUrl(QStringLiteral("qrc:/main.qml")));
@@ -128,7 +129,6 @@ private:
     QObject* m_platform = nullptr;
     CallRecorder m_recorder;
     QQuickWindow* m_window = nullptr;
-    QStringList m_allowed;
     QtMessageHandler m_previous = nullptr;
 };
 

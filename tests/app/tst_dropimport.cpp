@@ -167,9 +167,6 @@ void TestDropImport::replace()
     QFETCH(bool, vanished);
     MainWindowHarness h;
     seedRegistered();
-    // The store logs the failed load of a vanished file at critical level, in its own words.
-    if (vanished)
-        h.allowWarning(QString());
     QVERIFY(h.load());
 
     const QString existing = Utils::ordersFolder + QStringLiteral("R-1");
@@ -178,6 +175,10 @@ void TestDropImport::replace()
     const QString import = root() + QStringLiteral("/drops/r.vlo");
     const QByteArray imported = orderFile("R-1", "Bob Jones", "the order passed on");
     QVERIFY(TestSupport::writeFile(import, imported));
+    // The store logs the failed load of a vanished file at critical level, in its own words.
+    if (vanished)
+        h.allowWarning(QStringLiteral("Couldn't read order. \"%1\" \"No such file or directory\"")
+                           .arg(import));
 
     QMetaObject::invokeMethod(h.order(), "incomingOrderFile", Q_ARG(QString, import));
     if (vanished)

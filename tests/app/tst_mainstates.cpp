@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -35,6 +38,8 @@ private slots:
     void sendOrdersOpensTheSavedOrders();
     void registrationCloseEndsTheProgram();
     void bluetoothDialogUnloadsWhenClosed();
+    void screensCoverTheHomePage_data();
+    void screensCoverTheHomePage();
 };
 
 void TestMainStates::firstScreen_data()
@@ -239,6 +244,61 @@ void TestMainStates::bluetoothDialogUnloadsWhenClosed()
     // The settings screen leaves the measuring device alone.
     h.setState(QStringLiteral("SettingStateVLO"));
     QVERIFY(!button->property("enabled").toBool());
+}
+
+void TestMainStates::screensCoverTheHomePage_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("registered");
+
+    QTest::newRow("customer") << "Customer" << true;
+    QTest::newRow("capture") << "Capture" << true;
+    QTest::newRow("review") << "Review" << true;
+    QTest::newRow("complete") << "Complete" << true;
+    QTest::newRow("saved orders") << "SavedOrders" << true;
+    QTest::newRow("registration, after logging out") << "RegisterState" << false;
+    QTest::newRow("settings") << "SettingStateVLO" << true;
+}
+
+// The home page stays beneath the other screens; while one is shown, neither a click on the
+// place of "New Order" nor a key for it when it had the focus may reach it.
+void TestMainStates::screensCoverTheHomePage()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, registered);
+
+    MainWindowHarness h;
+    if (registered)
+        Utils::settings->setValue(QStringLiteral("regem_s"), QStringLiteral("a@b.example"));
+    Utils::iniSettings->setValue(QStringLiteral("rms_sl"), QStringList{"Lounge"});
+    QVERIFY(h.load());
+    QVERIFY(QTest::qWaitForWindowExposed(h.window()));
+    auto* newOrder = qobject_cast<QQuickItem*>(h.find(QStringLiteral("newOrderButton")));
+    QVERIFY(newOrder);
+    QSignalSpy clicked(newOrder, SIGNAL(clicked()));
+    if (registered) {
+        QCOMPARE(h.state(), QStringLiteral("Home"));
+        newOrder->forceActiveFocus();
+        QVERIFY(newOrder->hasActiveFocus());
+    }
+    h.setState(state);
+    QCOMPARE(h.state(), state);
+    const bool toolBar = h.read("toolBar", "enabled").toBool();
+    QCOMPARE(toolBar, registered);
+
+    // Rendering a frame runs the pending layout work, so the place is current.
+    h.window()->grabWindow();
+    const QPoint place =
+        newOrder->mapToScene(QPointF(newOrder->width() / 2, newOrder->height() / 2)).toPoint();
+    QTest::mouseClick(h.window(), Qt::LeftButton, Qt::NoModifier, place);
+    QTest::keyClick(h.window(), Qt::Key_Space);
+    QTest::keyClick(h.window(), Qt::Key_Return);
+    h.settle();
+
+    QCOMPARE(clicked.count(), 0);
+    QCOMPARE(h.order()->orderID(), QString());
+    QCOMPARE(h.state(), state);
+    QCOMPARE(h.read("toolBar", "enabled").toBool(), toolBar);
 }
 
 int main(int argc, char* argv[])

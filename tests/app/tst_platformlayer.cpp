@@ -219,6 +219,10 @@ void TestPlatformLayer::openForPrintingWithoutDocument()
         qputenv("VLO_FORM_FACTOR", formFactor);
     MainWindowHarness h;
     h.stubWebViews(false);
+    // A file where the print folder goes: the document cannot be written.
+    h.allowWarning(QStringLiteral("Could not make the print folder"));
+    QVERIFY(
+        TestSupport::writeFile(Utils::appDataFolder + QStringLiteral("/print"), "not a folder"));
     const bool loaded =
         h.load(QUrl::fromLocalFile(qEnvironmentVariable("VLO_SOURCE_DIR")
                                    + QStringLiteral("/tests/app/qml/owebview_host.qml")));

@@ -2,6 +2,7 @@
 #include "foundation/appsettings.h"
 #include "foundation/platform.h"
 #include "foundation/utils.h"
+#include "tests/support/qmltestsupport.h"
 #include "tests/support/recordingplatformservices.h"
 #include "tests/support/testsupport.h"
 
@@ -26,6 +27,7 @@ public slots:
         ctx->setContextProperty(QStringLiteral("iniSettings"), Utils::iniSettings);
         ctx->setContextProperty(QStringLiteral("platform"), &m_platform);
         ctx->setContextProperty(QStringLiteral("platformServices"), &m_services);
+        QmlTestSupport::publishWatch(engine);
     }
 
 private:
@@ -33,6 +35,10 @@ private:
     RecordingPlatformServices m_services;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(style_controls, Setup)
+int main(int argc, char** argv)
+{
+    Setup setup;
+    return QmlTestSupport::runQuickTests(argc, argv, "style_controls", nullptr, &setup);
+}
 
 #include "tst_style_controls.moc"

@@ -29,16 +29,6 @@ QStringList ScriptableDevice::callList() const
     return list;
 }
 
-void TestKit::watchWarnings()
-{
-    QmlTestSupport::watchWarnings();
-}
-
-QStringList TestKit::takeWarnings()
-{
-    return QmlTestSupport::takeWarnings();
-}
-
 QString TestKit::orderFileText() const
 {
     if (!order || order->orderID().isEmpty())
@@ -105,7 +95,6 @@ void CalcSetup::applicationAvailable()
     CaptureFixtures::copyCatalogue(
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     TestSupport::initApplicationFolders();
-    m_kit.watchWarnings();
     registerQmlTypes();
 
     m_order = std::make_unique<VeskOrder>();
@@ -129,6 +118,7 @@ void CalcSetup::qmlEngineAvailable(QQmlEngine* engine)
                          PlatformServices::instance(), m_device.get()});
     ctx->setContextProperty(QStringLiteral("testComboModel"), m_comboModel.get());
     ctx->setContextProperty(QStringLiteral("testKit"), &m_kit);
+    QmlTestSupport::publishWatch(engine);
 }
 
 // Runs while the application object still exists, which the order's models need.

@@ -33,15 +33,11 @@ public:
     Q_INVOKABLE void clearCalls() { calls.clear(); }
 };
 
-// Published to the tests as "testKit": the warnings logged so far and the order's files.
+// Published to the tests as "testKit": the order's files and settings.
 class TestKit : public QObject
 {
     Q_OBJECT
 public:
-    // Records warnings from now on; each test file calls it when it starts.
-    Q_INVOKABLE void watchWarnings();
-    // Every warning or worse logged since the last take.
-    Q_INVOKABLE QStringList takeWarnings();
     // The current order's file as text (empty when there is none).
     Q_INVOKABLE QString orderFileText() const;
     Q_INVOKABLE QVariantMap orderFile() const;

@@ -1,7 +1,10 @@
 // The price calculators, the measuring-device dialog and popup and the add-entry combo box,
 // in Qt Quick Test.
 #include "tests/calc/calcsetup.h"
+#include "tests/support/qmltestsupport.h"
 
-#include <QtQuickTest>
-
-QUICK_TEST_MAIN_WITH_SETUP(calc, CalcSetup)
+int main(int argc, char** argv)
+{
+    CalcSetup setup;
+    return QmlTestSupport::runQuickTests(argc, argv, "calc", nullptr, &setup);
+}

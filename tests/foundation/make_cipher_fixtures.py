@@ -128,15 +128,15 @@ add("crc-body-too-short", KEY, NEVER, CRC16, 0x79, b"",
 add("sha1-body-too-short", KEY, NEVER, SHA1, 0x7A, b"",
     raw(KEY, 3, FLAG_SHA1, bytes([0x7A]) + b"x" * 19), 3, False)
 
-# Validly checked payloads whose stated length lies.
+# Validly checked payloads whose stated length lies: refused as failing their check.
 big_claim = struct.pack(">I", 2 * 1024 * 1024) + zlib.compress(b"hello", 9)
 add("claims-2mib", KEY, ALWAYS, CRC16, 0x7B, b"",
     raw(KEY, 3, FLAG_COMPRESSED | FLAG_CRC16,
-        bytes([0x7B]) + struct.pack(">H", crc16_x25(big_claim)) + big_claim), 0, False)
+        bytes([0x7B]) + struct.pack(">H", crc16_x25(big_claim)) + big_claim), 3, False)
 small_claim = struct.pack(">I", 16) + zlib.compress(b"\0" * (2 * 1024 * 1024), 9)
 add("inflates-2mib", KEY, ALWAYS, CRC16, 0x7C, b"",
     raw(KEY, 3, FLAG_COMPRESSED | FLAG_CRC16,
-        bytes([0x7C]) + struct.pack(">H", crc16_x25(small_claim)) + small_claim), 0, False)
+        bytes([0x7C]) + struct.pack(">H", crc16_x25(small_claim)) + small_claim), 3, False)
 
 with open(sys.argv[1], "w", encoding="ascii", newline="\n") as out:
     for row in rows:

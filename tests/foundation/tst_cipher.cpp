@@ -76,6 +76,8 @@ private slots:
     void cipherKey();
     void readEncData();
     void readEncDataWithoutKey();
+    void readEncDataRefusesPayload_data();
+    void readEncDataRefusesPayload();
 };
 
 void TestCipher::cases_data()
@@ -255,6 +257,25 @@ void TestCipher::readEncDataWithoutKey()
                          QRegularExpression(QStringLiteral("^Security file decrypt failure: 1$")));
     QVERIFY(!Utils::readEncData(fixtureCipher(QStringLiteral("ifsmaller-crc16")), plain));
     QVERIFY(plain.isEmpty());
+}
+
+void TestCipher::readEncDataRefusesPayload_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("claim over the bound") << QStringLiteral("claims-2mib");
+    QTest::newRow("inflates beyond its claim") << QStringLiteral("inflates-2mib");
+}
+
+// A payload refused on inflating is a failure its caller and the log can tell from success.
+void TestCipher::readEncDataRefusesPayload()
+{
+    QFETCH(QString, name);
+    useDeployment("cipherKey=0x123456789abcdef\n");
+    QByteArray plain("stale");
+    TestSupport::MessageCapture capture;
+    QVERIFY(!Utils::readEncData(fixtureCipher(name), plain));
+    QVERIFY(plain.isEmpty());
+    QCOMPARE(capture.messages(), QStringList{QStringLiteral("Security file decrypt failure: 3")});
 }
 
 QTEST_GUILESS_MAIN(TestCipher)

@@ -33,6 +33,8 @@ private slots:
     void unusableTables();
     void extension();
     void quotedHeader();
+    void caps_data();
+    void caps();
 };
 
 void TestCsvParser::lineEnds_data()
@@ -262,6 +264,60 @@ void TestCsvParser::quotedHeader()
     QCOMPARE(p.header, (QStringList{"\"product\"", "\"lead time\""}));
     QCOMPARE(p.itemsInColumn(QStringLiteral("\"Lead Time\"")), QStringList{"6"});
     QVERIFY(p.itemsInColumn(QStringLiteral("Lead Time")).isEmpty());
+}
+
+void TestCsvParser::caps_data()
+{
+    QTest::addColumn<int>("headerCells");
+    QTest::addColumn<int>("rowCount");
+    QTest::addColumn<int>("rowCells");
+    QTest::addColumn<int>("padTo"); // bytes the file is padded to with a notes column, or 0
+    QTest::addColumn<QString>("reason"); // empty when the table loads
+    QTest::newRow("1000 rows load") << 8 << 1000 << 8 << 0 << QString();
+    // 24 KB that pads to 4 million cells and more.
+    QTest::newRow("wide header, short rows") << 20000 << 200 << 1 << 0 << "over 4000000 cells";
+    QTest::newRow("one row far past the header") << 2 << 1 << 4000000 << 0 << "over 4000000 cells";
+    QTest::newRow("file over 32 MiB")
+        << 2 << 2 << 2 << 33 * 1024 * 1024 << "the file is over 33554432 bytes";
+}
+
+// Real price tables hold a few thousand cells; one that would take gigabytes once padded to its
+// header's width is refused whole.
+void TestCsvParser::caps()
+{
+    QFETCH(int, headerCells);
+    QFETCH(int, rowCount);
+    QFETCH(int, rowCells);
+    QFETCH(int, padTo);
+    QFETCH(QString, reason);
+    QStringList header;
+    for (int i = 0; i < headerCells; ++i)
+        header << QStringLiteral("c%1").arg(i);
+    QByteArray text = header.join(',').toUtf8() + '\n';
+    QByteArray row = "1";
+    for (int i = 1; i < rowCells; ++i)
+        row += ",1";
+    for (int i = 0; i < rowCount; ++i)
+        text += row + '\n';
+    if (padTo > text.size())
+        text += "x," + QByteArray(padTo - text.size() - 3, 'x') + '\n';
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("table.csv"));
+    QVERIFY(TestSupport::writeFile(path, text));
+
+    if (!reason.isEmpty())
+        expectCritical(QStringLiteral("^Refused csv file: ") + QRegularExpression::escape(path)
+                       + QStringLiteral(", ") + QRegularExpression::escape(reason) + '$');
+    const csvParser p(path);
+    if (reason.isEmpty()) {
+        QCOMPARE(p.header.size(), headerCells);
+        QCOMPARE(p.rows.size(), rowCount);
+        QCOMPARE(p.getItem(rowCount - 1, headerCells - 1), QStringLiteral("1"));
+    } else {
+        QVERIFY(p.header.isEmpty());
+        QVERIFY(p.rows.isEmpty());
+        QVERIFY(p.itemsInColumn(QStringLiteral("c0")).isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCsvParser)

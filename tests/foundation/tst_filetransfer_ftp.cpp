@@ -100,6 +100,21 @@ void TestFileTransferFtp::reportsFailures_data()
                                     << "authentication required";
     QTest::newRow("no credentials") << int(xferGet) << "/Addresses/C123456.txt" << QString()
                                     << QString() << "authentication required";
+    // Passwords whose renderings in a URL all differ.
+    QTest::newRow("read-only user uploads")
+        << int(xferPut) << "/Orders/Shutter_9.xml" << Peers::sharedPassword << "ro"
+        << "Not enough privileges.";
+    QTest::newRow("shared password, missing file")
+        << int(xferGet) << "/Addresses/Missing.txt" << Peers::sharedPassword << "rw"
+        << ".txt: ";
+    QTest::newRow("wrong password with a blank") << int(xferGet) << "/Addresses/C123456.txt"
+                                                 << "ab cd"
+                                                 << "rw"
+                                                 << "authentication required";
+    QTest::newRow("wrong password with # and ?") << int(xferGet) << "/Addresses/C123456.txt"
+                                                 << "a b#c?d"
+                                                 << "rw"
+                                                 << "authentication required";
 }
 
 void TestFileTransferFtp::reportsFailures()
@@ -126,6 +141,8 @@ void TestFileTransferFtp::reportsFailures()
     QVERIFY(Peers::waitFinished(transfer));
     QVERIFY2(transfer.error().contains(expected), qPrintable(transfer.error()));
     QVERIFY2(!Peers::leaksPassword(transfer.error()), qPrintable(transfer.error()));
+    if (!password.isEmpty())
+        QVERIFY2(!Peers::leaksPassword(transfer.error(), password), qPrintable(transfer.error()));
     QCOMPARE(finished.count(), 1);
 }
 
@@ -144,9 +161,13 @@ void TestFileTransferFtp::logsNoPassword()
             .arg(port)));
     QVERIFY(log.contains(
         QStringLiteral(" Info: transferring ftp://127.0.0.1:%1/Addresses/C123456.txt").arg(port)));
+    QVERIFY(log.contains(QLatin1String("Not enough privileges.")));
     const QStringList lines = log.split(QLatin1Char('\n'));
-    for (const QString& line : lines)
-        QVERIFY2(!Peers::leaksPassword(line), qPrintable(line));
+    for (const QString& line : lines) {
+        for (const QString& password : {Peers::ftpPassword, Peers::sharedPassword,
+                                        QStringLiteral("ab cd"), QStringLiteral("a b#c?d")})
+            QVERIFY2(!Peers::leaksPassword(line, password), qPrintable(line));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFileTransferFtp)

@@ -1,4 +1,5 @@
 #include "foundation/filetransfer.h"
+#include "foundation/logrotate.h"
 #include "foundation/utils.h"
 #include "tests/foundation/peerhelpers.h"
 #include "tests/support/testsupport.h"
@@ -18,6 +19,8 @@ private slots:
     void cleanup();
     void postsFileToTrustedServer();
     void refusesUntrustedServer();
+    void masksPasswordsBehindAuthentication_data();
+    void masksPasswordsBehindAuthentication();
 
 private:
     QUrl url() const;
@@ -104,6 +107,60 @@ void TestFileTransferHttps::refusesUntrustedServer()
     QVERIFY(Peers::waitFinished(transfer));
     QVERIFY(!transfer.error().isEmpty());
     QCOMPARE(posts(), before);
+}
+
+void TestFileTransferHttps::masksPasswordsBehindAuthentication_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("fails");
+    const QString right = Peers::httpsAuthPassword;
+    QTest::newRow("right credentials") << "api" << right << "/Orders/ok.xml" << false;
+    QTest::newRow("server error") << "api" << right << "/fail500/x.xml" << true;
+    QTest::newRow("challenge, # and ?") << "nobody" << right << "/Orders/x.xml" << true;
+    QTest::newRow("challenge, blank") << "api"
+                                      << "ab cd"
+                                      << "/Orders/x.xml" << true;
+    QTest::newRow("challenge, @ : % / and é")
+        << "api" << Peers::sharedPassword << "/Orders/x.xml" << true;
+    QTest::newRow("challenge, @ % : /") << "api" << Peers::ftpPassword << "/Orders/x.xml" << true;
+}
+
+// Neither error() nor any diag line holds the password, in any of its renderings.
+void TestFileTransferHttps::masksPasswordsBehindAuthentication()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, path);
+    QFETCH(bool, fails);
+    const QString fixture = QStringLiteral("https_auth");
+    QVERIFY2(Peers::port(fixture) > 0, "the HTTPS peer with authentication is not running");
+    QSslConfiguration trusting = m_original;
+    trusting.addCaCertificates(QSslCertificate::fromPath(Peers::dir(fixture) + "/ca.pem"));
+    QSslConfiguration::setDefaultConfiguration(trusting);
+
+    const QString logs = Utils::appDataFolder + QStringLiteral("/logs");
+    QDir(logs).removeRecursively();
+    QDir().mkpath(logs);
+    _log = new LogRotate(102400, logs, QStringLiteral("diag"), 2);
+    const QtMessageHandler previous = qInstallMessageHandler(myMessageOutput);
+    QUrl url = Peers::httpsAuthUrl(fixture, path, password);
+    url.setUserName(user);
+    FileTransfer transfer;
+    transfer.appendTransfer(url, xferPost, m_local);
+    const bool finished = Peers::waitFinished(transfer);
+    qInstallMessageHandler(previous);
+    delete _log;
+    _log = nullptr;
+    QVERIFY(finished);
+
+    QCOMPARE(!transfer.error().isEmpty(), fails);
+    QVERIFY2(!Peers::leaksPassword(transfer.error(), password), qPrintable(transfer.error()));
+    const QString log = QString::fromUtf8(TestSupport::readFile(logs + "/diag1.txt"));
+    QVERIFY(log.contains(fails ? "File transfer Failed: " : "file transfer complete"));
+    for (const QString& line : log.split('\n'))
+        QVERIFY2(!Peers::leaksPassword(line, password), qPrintable(line));
 }
 
 QTEST_GUILESS_MAIN(TestFileTransferHttps)

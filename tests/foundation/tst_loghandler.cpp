@@ -1,6 +1,7 @@
 #include "foundation/appsettings.h"
 #include "foundation/logrotate.h"
 #include "foundation/utils.h"
+#include "tests/foundation/peerhelpers.h"
 #include "tests/support/testsupport.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QTemporaryFile>
 #include <QTest>
 #include <QThread>
+#include <QUrl>
 
 #include <memory>
 #include <vector>
@@ -65,6 +67,8 @@ private slots:
     void writesOneLinePerMessage();
     void masksUrlPasswords_data();
     void masksUrlPasswords();
+    void masksOneUrlPassword_data();
+    void masksOneUrlPassword();
     void writesNothingWhileFileCannotOpen();
     void keepsLinesWholeAcrossThreads_data();
     void keepsLinesWholeAcrossThreads();
@@ -189,6 +193,17 @@ void TestLogHandler::masksUrlPasswords_data()
                                    << "http://h:8080/a@b";
     QTest::newRow("mail address") << "mail a:b@example.com"
                                   << "mail a:b@example.com";
+    QTest::newRow("blank in password") << "Refused ftp://user1:s3 cret@host/x"
+                                       << "Refused ftp://user1:xxx@host/x";
+    QTest::newRow("blanks, no path") << "at ftp://u:ab cd@h"
+                                     << "at ftp://u:xxx@h";
+    QTest::newRow("url, then a mail address") << "ftp://u:pw@h/x see x@y.z"
+                                              << "ftp://u:xxx@h/x see x@y.z";
+    QTest::newRow("pretty rendering")
+        << "Error ftp://ro:p%40ss:w%2541rd%2F1\u00e9@127.0.0.1:21/a: x"
+        << "Error ftp://ro:xxx@127.0.0.1:21/a: x";
+    QTest::newRow("encoded # and ?") << "https://api:a b%23c%3Fd@127.0.0.1/fail500/x - failed"
+                                     << "https://api:xxx@127.0.0.1/fail500/x - failed";
 }
 
 void TestLogHandler::masksUrlPasswords()
@@ -203,6 +218,40 @@ void TestLogHandler::masksUrlPasswords()
     QCOMPARE(written.size(), 1);
     QVERIFY2(written.first().endsWith(QStringLiteral(" Warning: ") + expected),
              qPrintable(written.first()));
+}
+
+void TestLogHandler::masksOneUrlPassword_data()
+{
+    QTest::addColumn<QString>("password");
+    for (const char* p : {"ab cd", "a b#c?d", "p@ss:w%41rd/1\xc3\xa9", "p@ss%w:rd/x"})
+        QTest::newRow(p) << QString::fromUtf8(p);
+}
+
+// A text holding the URL in each rendering, and the password raw and encoded, keeps none of
+// them; a later mail address is left alone.
+void TestLogHandler::masksOneUrlPassword()
+{
+    QFETCH(QString, password);
+    QUrl url(QStringLiteral("ftp://127.0.0.1:2121/Orders/Shutter_1.xml"));
+    url.setUserName(QStringLiteral("ro"));
+    url.setPassword(password, QUrl::DecodedMode);
+    QUrl shown = url;
+    shown.setPassword(QStringLiteral("xxx"));
+    const QStringList pieces{url.toString(),
+                             url.toString(QUrl::FullyEncoded),
+                             QString::fromLatin1(url.toEncoded()),
+                             password,
+                             url.password(QUrl::FullyEncoded).toLower(),
+                             QString::fromLatin1(QUrl::toPercentEncoding(password))};
+    const QString text = pieces.join(QStringLiteral(" | ")) + QStringLiteral(" see x@y.z");
+    const QString masked = maskUrlPassword(text, url);
+    QVERIFY2(!Peers::leaksPassword(masked, password), qPrintable(masked));
+    QVERIFY2(masked.startsWith(shown.toString() + QStringLiteral(" | ")), qPrintable(masked));
+    QVERIFY(masked.endsWith(QStringLiteral(" see x@y.z")));
+    QVERIFY(!Peers::leaksPassword(maskUrlPasswords(text.left(url.toString().size())), password));
+
+    // No password, nothing to mask: an empty pattern must not insert the mask everywhere.
+    QCOMPARE(maskUrlPassword(text, QUrl(QStringLiteral("ftp://ro@127.0.0.1/x"))), text);
 }
 
 void TestLogHandler::writesNothingWhileFileCannotOpen()

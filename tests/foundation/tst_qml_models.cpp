@@ -3,6 +3,7 @@
 #include "foundation/qqmlobjectlistmodel.h"
 #include "foundation/qqmlvariantlistmodel.h"
 #include "tests/foundation/testitem.h"
+#include "tests/support/qmltestsupport.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -43,6 +44,7 @@ public slots:
         ctx->setContextProperty(QStringLiteral("objectModel"), m_objects);
         ctx->setContextProperty(QStringLiteral("variantModel"), m_values);
         ctx->setContextProperty(QStringLiteral("comboModel"), m_combo);
+        QmlTestSupport::publishWatch(engine);
     }
 
 private:
@@ -53,5 +55,10 @@ private:
     ComboBoxModel* m_combo;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(qml_models, Setup)
+int main(int argc, char** argv)
+{
+    Setup setup;
+    return QmlTestSupport::runQuickTests(argc, argv, "qml_models", QUICK_TEST_SOURCE_DIR, &setup);
+}
+
 #include "tst_qml_models.moc"

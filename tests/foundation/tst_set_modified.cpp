@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <memory>
 #include <unistd.h>
 
 class TestSetModified : public QObject
@@ -19,6 +20,7 @@ private slots:
     void setsTheInstant();
     void nowWithoutTime();
     void missingFile();
+    void unsettableTimeLeavesBytes_data();
     void unsettableTimeLeavesBytes();
 };
 
@@ -61,18 +63,40 @@ void TestSetModified::missingFile()
     QVERIFY(!Utils::setModified(Utils::ordersFolder + "nothere"));
 }
 
+void TestSetModified::unsettableTimeLeavesBytes_data()
+{
+    QTest::addColumn<bool>("foreign");
+    // Root may set the time of any file, but not on a read-only mount.
+    QTest::newRow("own file on a read-only folder") << false;
+    QTest::newRow("file of another user") << true;
+}
+
 void TestSetModified::unsettableTimeLeavesBytes()
 {
-    if (geteuid() == 0)
-        QSKIP("root may set the time of any file");
-    // A file owned by someone else can be read but its time cannot be set.
-    const QString f = QStringLiteral("/etc/hostname");
-    if (!QFileInfo(f).isReadable())
-        QSKIP("no foreign readable file");
+    QFETCH(bool, foreign);
+    const QString folder = Utils::ordersFolder + QStringLiteral("locked");
+    QString f = QStringLiteral("/etc/hostname");
+    std::unique_ptr<TestSupport::UnwritableFolder> locked;
+    if (foreign) {
+        if (geteuid() == 0)
+            QSKIP("root may set the time of any file; the read-only row covers root");
+        if (!QFileInfo(f).isReadable())
+            QSKIP("no foreign readable file");
+    } else {
+        f = folder + QStringLiteral("/order");
+        QVERIFY(TestSupport::writeFile(f, "x"));
+        locked = std::make_unique<TestSupport::UnwritableFolder>(folder);
+        if (!locked->ready())
+            QSKIP(qPrintable(locked->why()));
+        if (!locked->locksTimes())
+            QSKIP("the owner may still set the time; the foreign-file row covers this user");
+    }
     const QByteArray before = TestSupport::readFile(f);
     const QDateTime t(QDate(2024, 7, 1), QTime(12, 0), Qt::UTC);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^utime failed -"));
     QVERIFY(!Utils::setModified(f, &t));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^utime failed:"));
+    QVERIFY(!Utils::setModified(f));
     QCOMPARE(TestSupport::readFile(f), before);
 }
 

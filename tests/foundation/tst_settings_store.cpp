@@ -108,6 +108,16 @@ void TestSettingsStore::mergeSettings_data()
                                         << QStringList{"keep=changed"} << QStringList{};
     QTest::newRow("lone dash removes nothing") << QByteArray("[General]\n-=1\n") << true
                                                << QStringList{"keep=k", "grp/a=x"} << QStringList{};
+    // QSettings turns remove("/") into remove(""), which removes every key.
+    const QStringList all{"keep=k", "grp/a=x", "grp/b/c=y", "grpx/a=z"};
+    QTest::newRow("dash slash removes nothing")
+        << QByteArray("[General]\n-/=1\n") << true << all << QStringList{};
+    QTest::newRow("dash two slashes removes nothing")
+        << QByteArray("[General]\n-//=1\n") << true << all << QStringList{};
+    QTest::newRow("dash encoded slash removes nothing")
+        << QByteArray("[General]\n-%2F=1\n") << true << all << QStringList{};
+    QTest::newRow("dash group holding an encoded slash removes nothing")
+        << QByteArray("[-]\n%2F=1\n") << true << all << QStringList{};
 }
 
 void TestSettingsStore::mergeSettings()
@@ -126,7 +136,11 @@ void TestSettingsStore::mergeSettings()
     const QString path = m_dir + "/merge.ini";
     QVERIFY(TestSupport::writeFile(path, file));
 
+    TestSupport::MessageCapture capture;
     Utils::mergeSettings(target, path, overwrite);
+    // A removal that names no key says so.
+    QCOMPARE(capture.contains("removal key names no key"),
+             QString(QTest::currentDataTag()).endsWith("removes nothing"));
 
     QSettings reread(m_dir + "/target.ini", QSettings::IniFormat);
     for (const QString& kv : present) {

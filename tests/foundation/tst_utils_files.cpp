@@ -6,8 +6,6 @@
 #include <QFileInfo>
 #include <QTest>
 
-#include <unistd.h>
-
 using TestSupport::readFile;
 using TestSupport::writeFile;
 
@@ -21,6 +19,8 @@ private slots:
     void moveFile();
     void backupNameUpToFirstDot();
     void backupFailureKeepsSource();
+    void failedBackupKeepsOldBackup_data();
+    void failedBackupKeepsOldBackup();
     void scanDirForCSVs();
     void scanDirSortsIgnoringCase();
     void orderList_data();
@@ -152,6 +152,31 @@ void TestUtilsFiles::backupFailureKeepsSource()
     Utils::removeDir(orders() + "b/B7-b");
 }
 
+void TestUtilsFiles::failedBackupKeepsOldBackup_data()
+{
+    QTest::addColumn<QString>("source"); // what stands at the source path
+    QTest::newRow("source missing") << "";
+    QTest::newRow("source is a folder") << "folder";
+}
+
+// The copy goes to a temporary file first: a copy that fails (or a crash during it) leaves the
+// previous backup as it was, and no temporary file behind.
+void TestUtilsFiles::failedBackupKeepsOldBackup()
+{
+    QFETCH(QString, source);
+    const QString old = orders() + "b/C3-b";
+    const QByteArray good("the previous good backup");
+    QVERIFY(writeFile(old, good));
+    const QString src = orders() + "C3";
+    if (source == "folder")
+        QVERIFY(QDir().mkpath(src + "/inner"));
+    QVERIFY(!Utils::backupFile(src, QString()));
+    QVERIFY(!Utils::lastError.isEmpty());
+    QCOMPARE(readFile(old), good);
+    QCOMPARE(QDir(orders() + "b/").entryList(QDir::Files | QDir::Hidden), QStringList{"C3-b"});
+    Utils::removeDir(src);
+}
+
 void TestUtilsFiles::scanDirForCSVs()
 {
     const QString dir = QDir::homePath() + "/csvs";
@@ -231,14 +256,15 @@ void TestUtilsFiles::removeDir()
 
 void TestUtilsFiles::removeDirStopsAtLockedFile()
 {
-    if (geteuid() == 0)
-        QSKIP("root can delete from a read-only folder");
     const QString tree = QDir::homePath() + "/locked";
     QVERIFY(writeFile(tree + "/inner/file.txt", "x"));
-    QFile::setPermissions(tree + "/inner", QFile::ReadOwner | QFile::ExeOwner);
-    QVERIFY(!Utils::removeDir(tree));
-    QVERIFY(QFile::exists(tree + "/inner/file.txt"));
-    QFile::setPermissions(tree + "/inner", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    {
+        TestSupport::UnwritableFolder locked(tree + "/inner");
+        if (!locked.ready())
+            QSKIP(qPrintable(locked.why()));
+        QVERIFY(!Utils::removeDir(tree));
+        QVERIFY(QFile::exists(tree + "/inner/file.txt"));
+    }
     QVERIFY(Utils::removeDir(tree));
 }
 

@@ -14,6 +14,8 @@ private slots:
     void firstStartMakesTree();
     void secondStartKeepsStateAndEmptiesTmp();
     void datapathOverridesDataFolder();
+    void datapathOnlyForADataFolder_data();
+    void datapathOnlyForADataFolder();
 };
 
 void TestUtilsInit::firstStartMakesTree()
@@ -85,6 +87,60 @@ void TestUtilsInit::datapathOverridesDataFolder()
     QVERIFY(QDir(custom + "/Orders/post").exists());
     Utils::settings->remove("datapath");
     Utils::settings->sync();
+}
+
+void TestUtilsInit::datapathOnlyForADataFolder_data()
+{
+    QTest::addColumn<QString>("folder"); // under the home; "rel/" is left relative
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("used");
+    QTest::newRow("someone else's folder")
+        << "victim" << QStringList{"tmp/important.txt", "notes.txt"} << false;
+    QTest::newRow("relative path") << "rel/data" << QStringList{} << false;
+    QTest::newRow("a file") << "afile" << QStringList{""} << false;
+    QTest::newRow("empty folder") << "empty" << QStringList{} << true;
+    QTest::newRow("folder with only a hidden file") << "hidden" << QStringList{".x"} << false;
+    QTest::newRow("this application's tree")
+        << "ours" << QStringList{"Orders/A1", "tmp/old.xml"} << true;
+}
+
+// Start-up empties tmp/ of the data folder: a downloaded datapath must not name any folder.
+void TestUtilsInit::datapathOnlyForADataFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(QStringList, files);
+    QFETCH(bool, used);
+    const QString home = QDir::homePath() + "/dp/";
+    const QString path = folder.startsWith("rel/") ? folder : home + folder;
+    if (files == QStringList{""}) {
+        QVERIFY(TestSupport::writeFile(path, "x"));
+    } else if (QDir::isAbsolutePath(path)) {
+        QVERIFY(QDir().mkpath(path));
+        for (const QString& f : files)
+            QVERIFY(TestSupport::writeFile(path + '/' + f, "keep"));
+    }
+    Utils::settings->setValue("datapath", path);
+    Utils::settings->sync();
+
+    TestSupport::MessageCapture capture;
+    TestSupport::initApplicationFolders();
+    Utils::settings->remove("datapath");
+    Utils::settings->sync();
+
+    const QString fallback =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Vesk/Vlo";
+    QCOMPARE(Utils::appDataFolder, used ? path : fallback);
+    const bool logged = capture.messages().filter("datapath").filter(path).size() == 1;
+    QCOMPARE(logged, !used);
+    if (!used) {
+        for (const QString& f : files) {
+            if (f.isEmpty())
+                QCOMPARE(TestSupport::readFile(path), QByteArray("x"));
+            else
+                QCOMPARE(TestSupport::readFile(path + '/' + f), QByteArray("keep"));
+        }
+        QVERIFY(!QDir(path + "/Orders").exists());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestUtilsInit)

@@ -1,7 +1,8 @@
 // Runs the order's QML tests with the types registered as start-up does and one order published
-// as "_myOrder". Any warning aborts the run, so a QML warning fails it.
+// as "_myOrder", under the shared warning watch.
 #include "app/startup.h"
 #include "order/veskorder.h"
+#include "tests/support/qmltestsupport.h"
 #include "tests/support/testsupport.h"
 
 #include <QQmlContext>
@@ -22,6 +23,7 @@ public slots:
     void qmlEngineAvailable(QQmlEngine* engine)
     {
         engine->rootContext()->setContextProperty(QStringLiteral("_myOrder"), m_order.get());
+        QmlTestSupport::publishWatch(engine);
     }
     void cleanupTestCase() { m_order.reset(); }
 
@@ -31,10 +33,8 @@ private:
 
 int main(int argc, char** argv)
 {
-    // The test library replaces message handlers per test; a fatal warning cannot be missed.
-    qputenv("QT_FATAL_WARNINGS", "1");
     Setup setup;
-    return quick_test_main_with_setup(argc, argv, "order_qml", VLO_QML_TESTS, &setup);
+    return QmlTestSupport::runQuickTests(argc, argv, "order_qml", VLO_QML_TESTS, &setup);
 }
 
 #include "tst_orderqml.moc"

@@ -1,8 +1,9 @@
 // Runs the room QML tests on the real order and its published models, with the types
-// registered as start-up does. Any warning aborts the run, so a QML warning fails it.
+// registered as start-up does, under the shared warning watch.
 #include "app/startup.h"
 #include "cloud/cloudcomms.h"
 #include "order/veskorder.h"
+#include "tests/support/qmltestsupport.h"
 #include "tests/support/testsupport.h"
 
 #include <QFile>
@@ -36,6 +37,7 @@ public slots:
         // A plain engine, as Qt Quick Test gives it, takes the real models.
         m_order->createModels(*engine, qobject_cast<QGuiApplication*>(qApp));
         engine->rootContext()->setContextProperty(QStringLiteral("_myOrder"), m_order.get());
+        QmlTestSupport::publishWatch(engine);
     }
     void cleanupTestCase()
     {
@@ -50,9 +52,8 @@ private:
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_FATAL_WARNINGS", "1");
     Setup setup;
-    return quick_test_main_with_setup(argc, argv, "rooms_qml", VLO_QML_TESTS, &setup);
+    return QmlTestSupport::runQuickTests(argc, argv, "rooms_qml", VLO_QML_TESTS, &setup);
 }
 
 #include "tst_rooms_qml.moc"

@@ -168,7 +168,8 @@ private slots:
             return l;
         };
         QCOMPARE(ids(m_lists->receivedProxy()), QStringList{"A1"});
-        QCOMPARE(ids(m_lists->inProgressProxy()), (QStringList{"R1", "R2"}));
+        // "R2.vlo" is no order ID: a row named "R2" could never be opened.
+        QCOMPARE(ids(m_lists->inProgressProxy()), QStringList{"R1"});
         QCOMPARE(ids(m_lists->toPostProxy()), (QStringList{"P1", "X1"}));
         QCOMPARE(ids(m_lists->postedProxy()), QStringList{"S1"});
         QCOMPARE(ids(m_lists->backupProxy()), QStringList{"R1-b"});

@@ -18,11 +18,6 @@
 #include <QQmlEngine>
 #include <QStandardPaths>
 
-QStringList WarningLog::take()
-{
-    return QmlTestSupport::takeWarnings();
-}
-
 bool OrderFiles::loadFixture(const QString& orderID)
 {
     return CaptureFixtures::copyOrder(orderID) && m_order
@@ -51,7 +46,6 @@ void CaptureSetup::applicationAvailable()
 {
     Q_INIT_RESOURCE(resources);
     Q_INIT_RESOURCE(fonts);
-    QmlTestSupport::watchWarnings();
     QCoreApplication::setOrganizationName(QStringLiteral("Vesk"));
     QCoreApplication::setApplicationName(QStringLiteral("Vlo"));
     CaptureFixtures::copyCatalogue(
@@ -83,7 +77,7 @@ void CaptureSetup::qmlEngineAvailable(QQmlEngine* engine)
         m_publisher = std::make_unique<QmlTestSupport::PublishedModels>(m_order.get());
     m_publisher->publishTo(
         ctx, {m_cloud.get(), m_order.get(), m_platform.get(), m_services.get(), m_device.get()});
-    ctx->setContextProperty(QStringLiteral("testLog"), &m_log);
+    QmlTestSupport::publishWatch(engine);
     ctx->setContextProperty(QStringLiteral("testFiles"), &m_files);
 }
 

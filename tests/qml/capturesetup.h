@@ -18,14 +18,6 @@ namespace QmlTestSupport {
 class PublishedModels;
 }
 
-// Published to the tests as "testLog": every warning or worse logged since the last take.
-class WarningLog : public QObject
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE QStringList take();
-};
-
 // Published to the tests as "testFiles": fixture orders in, saved orders out.
 class OrderFiles : public QObject
 {
@@ -60,7 +52,6 @@ public slots:
     void cleanupTestCase();
 
 private:
-    WarningLog m_log;
     VeskOrder* m_orderPtr = nullptr;
     OrderFiles m_files{m_orderPtr};
     std::unique_ptr<VeskOrder> m_order;

@@ -1,6 +1,9 @@
 // The capture screen and its field rules, in Qt Quick Test.
 #include "tests/qml/capturesetup.h"
+#include "tests/support/qmltestsupport.h"
 
-#include <QtQuickTest>
-
-QUICK_TEST_MAIN_WITH_SETUP(capture, CaptureSetup)
+int main(int argc, char** argv)
+{
+    CaptureSetup setup;
+    return QmlTestSupport::runQuickTests(argc, argv, "capture", nullptr, &setup);
+}

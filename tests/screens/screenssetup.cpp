@@ -17,6 +17,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QUrl>
 
 QStringList RecordingCloud::takeCalls()
 {
@@ -64,11 +65,13 @@ void TestFiles::clearOrders()
     }
 }
 
-QStringList TestFiles::takeWarnings()
+QUrl WebViewStub::intercept(const QUrl& url, DataType type)
 {
-    // The test library installs its own handler once logging starts; ours goes in front of it.
-    QmlTestSupport::watchWarnings(QmlTestSupport::WarningScope::Qml);
-    return QmlTestSupport::takeWarnings();
+    Q_UNUSED(type)
+    if (url == QUrl(QStringLiteral("qrc:/qml/OWebView.qml")))
+        return QUrl::fromLocalFile(qEnvironmentVariable("VLO_SOURCE_DIR")
+                                   + QStringLiteral("/tests/app/qml/stubs/OWebView.qml"));
+    return url;
 }
 
 ScreensSetup::ScreensSetup() = default;
@@ -96,11 +99,11 @@ void ScreensSetup::applicationAvailable()
     m_platform = std::make_unique<Platform>();
 
     m_publisher = std::make_unique<QmlTestSupport::PublishedModels>(m_order.get(), m_saved.get());
-    QmlTestSupport::watchWarnings(QmlTestSupport::WarningScope::Qml);
 }
 
 void ScreensSetup::qmlEngineAvailable(QQmlEngine* engine)
 {
+    engine->setUrlInterceptor(&m_webViewStub);
     QQmlContext* ctx = engine->rootContext();
     m_publisher->publishTo(ctx);
     ctx->setContextProperty(QStringLiteral("veskData"), m_cloud.get());
@@ -114,8 +117,7 @@ void ScreensSetup::qmlEngineAvailable(QQmlEngine* engine)
     ctx->setContextProperty(QStringLiteral("testFiles"), &m_files);
     ctx->setContextProperty(QStringLiteral("realCloud"),
                             qobject_cast<CloudComms*>(m_cloud.get()) != nullptr);
-    QmlTestSupport::watchEngineWarnings(engine);
-    QmlTestSupport::watchWarnings(QmlTestSupport::WarningScope::Qml);
+    QmlTestSupport::publishWatch(engine, QmlTestSupport::WarningScope::Qml);
 }
 
 void ScreensSetup::cleanupTestCase() {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QQmlAbstractUrlInterceptor>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -57,8 +58,13 @@ public:
     Q_INVOKABLE QStringList files(const QString& folder) const;
     // Empties every state folder.
     Q_INVOKABLE void clearOrders();
-    // The warnings logged since the last call; the first call starts the watch.
-    Q_INVOKABLE QStringList takeWarnings();
+};
+
+// Swaps the document view for the recording stub, so no screen test makes a web engine.
+class WebViewStub : public QQmlAbstractUrlInterceptor
+{
+public:
+    QUrl intercept(const QUrl& url, DataType type) override;
 };
 
 // Publishes the real order, saved-order lists and settings stores, the Platform object and
@@ -83,4 +89,5 @@ private:
     std::unique_ptr<QmlTestSupport::PublishedModels> m_publisher;
     std::unique_ptr<Platform> m_platform;
     TestFiles m_files;
+    WebViewStub m_webViewStub;
 };

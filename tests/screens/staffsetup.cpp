@@ -44,13 +44,6 @@ QString StaffTestTools::today() const
     return QString::number(Utils::now().date().toJulianDay());
 }
 
-QStringList StaffTestTools::takeWarnings()
-{
-    // The test library puts its own handler in front once a test file runs; ours goes first.
-    QmlTestSupport::watchWarnings(QmlTestSupport::WarningScope::Qml);
-    return QmlTestSupport::takeWarnings();
-}
-
 StaffSetup::StaffSetup() = default;
 StaffSetup::~StaffSetup() = default;
 
@@ -64,7 +57,6 @@ void StaffSetup::applicationAvailable()
     m_cloud = std::make_unique<CloudComms>(nullptr);
     cloudComms_p = m_cloud.get();
     m_platform = std::make_unique<Platform>();
-    QmlTestSupport::watchWarnings(QmlTestSupport::WarningScope::Qml);
 }
 
 void StaffSetup::qmlEngineAvailable(QQmlEngine* engine)
@@ -75,8 +67,7 @@ void StaffSetup::qmlEngineAvailable(QQmlEngine* engine)
     ctx->setContextProperty(QStringLiteral("staffTest"), &m_tools);
     ctx->setContextProperty(QStringLiteral("staticSettings"), Utils::settings);
     ctx->setContextProperty(QStringLiteral("iniSettings"), Utils::iniSettings);
-    QmlTestSupport::watchEngineWarnings(engine);
-    QmlTestSupport::watchWarnings(QmlTestSupport::WarningScope::Qml);
+    QmlTestSupport::publishWatch(engine, QmlTestSupport::WarningScope::Qml);
 }
 
 void StaffSetup::cleanupTestCase()

@@ -12,7 +12,7 @@ class Platform;
 class QQmlEngine;
 
 // Published to the staff screen tests as "staffTest": shared staff records in, stored records
-// and warnings out, and the access-code draw scripted.
+// out, and the access-code draw scripted.
 class StaffTestTools : public QObject
 {
     Q_OBJECT
@@ -23,7 +23,6 @@ public:
     // The next access codes drawn; an empty list restores the random draw.
     Q_INVOKABLE void setDraws(const QStringList& codes);
     Q_INVOKABLE QString today() const;
-    Q_INVOKABLE QStringList takeWarnings();
 };
 
 // The staff screen on the real manager, stores and cloud services object.

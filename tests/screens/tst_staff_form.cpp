@@ -1,6 +1,9 @@
 // The staff screen in Qt Quick Test, on the real manager and stores.
 #include "tests/screens/staffsetup.h"
+#include "tests/support/qmltestsupport.h"
 
-#include <QtQuickTest>
-
-QUICK_TEST_MAIN_WITH_SETUP(staff_form, StaffSetup)
+int main(int argc, char** argv)
+{
+    StaffSetup setup;
+    return QmlTestSupport::runQuickTests(argc, argv, "staff_form", nullptr, &setup);
+}

@@ -19,3 +19,20 @@ function(vlo_add_peer fixture kind)
     set_tests_properties(peer_${fixture}_start PROPERTIES FIXTURES_SETUP ${fixture} TIMEOUT 60)
     set_tests_properties(peer_${fixture}_stop PROPERTIES FIXTURES_CLEANUP ${fixture} TIMEOUT 60)
 endfunction()
+
+# Object storage addresses buckets as host names: <bucket>.s3.localtest. Tests that talk to an
+# s3 peer run through VLO_S3_RUN, which shows them a hosts file (the system's entries plus these
+# names) in a mount namespace of their own; bucket names used by tests go in VLO_S3_BUCKETS.
+set(VLO_S3_BUCKETS bk other)
+set(VLO_S3_HOSTS ${CMAKE_BINARY_DIR}/peers-hosts)
+set(vlo_system_hosts "")
+if(EXISTS /etc/hosts)
+    file(READ /etc/hosts vlo_system_hosts)
+endif()
+set(vlo_s3_names s3.localtest)
+foreach(b ${VLO_S3_BUCKETS})
+    list(APPEND vlo_s3_names ${b}.s3.localtest)
+endforeach()
+string(REPLACE ";" " " vlo_s3_names "${vlo_s3_names}")
+file(WRITE ${VLO_S3_HOSTS} "${vlo_system_hosts}\n127.0.0.1 ${vlo_s3_names}\n")
+set(VLO_S3_RUN ${CMAKE_SOURCE_DIR}/tests/support/hosts-namespace.sh ${VLO_S3_HOSTS} --)

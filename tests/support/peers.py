@@ -5,10 +5,16 @@ usage: peers.py start KIND STATEDIR [--fixtures DIR] [--lifetime SECONDS]
        peers.py stop STATEDIR
 
 KIND is one of:
-  ftp        FTP server, user "edi", root STATEDIR/root seeded from --fixtures, writable
+  ftp        FTP server, user "edi", root STATEDIR/root seeded from --fixtures, writable;
+             also "rw" (writable) and "ro" (read-only) with the password SHARED_PASSWORD
   ftp-slow   the same, sending downloads at about 1024 bytes/s
   stall      accepts connections and never answers
   https      HTTPS with a test CA (STATEDIR/ca.pem); each POST lands in STATEDIR/posts/
+  https-auth the same behind Basic authentication (user HTTPS_AUTH_USER, password
+             HTTPS_AUTH_PASSWORD): 401 with a challenge without them, 500 under /fail500/
+  s3         object storage (s3peer.js) for s3.localtest and *.s3.localtest, with the test CA;
+             its control port is in STATEDIR/control, its request log in STATEDIR/requests.log,
+             --fixtures DIR seeds it (one folder per bucket)
 
 "start" returns once the server listens; the port is in STATEDIR/port, the pid in
 STATEDIR/pid. Every server exits by itself after --lifetime seconds.
@@ -28,6 +34,10 @@ import time
 FTP_USER = "edi"
 FTP_PASSWORD = "p@ss%w:rd/x"
 SLOW_FILE_SIZE = 20 * 1024
+# Passwords that Qt renders differently in each form of a URL.
+SHARED_PASSWORD = "p@ss:w%41rd/1\u00e9"
+HTTPS_AUTH_USER = "api"
+HTTPS_AUTH_PASSWORD = "a b#c?d"
 
 
 def write_atomic(path, text):
@@ -57,6 +67,7 @@ def serve_ftp(state, fixtures, slow):
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(FTP_USER, FTP_PASSWORD, root, perm="elradfmwMT")
+    add_shared_password_users(authorizer, root)
 
     class Handler(FTPHandler):
         def on_connect(self):
@@ -72,6 +83,12 @@ def serve_ftp(state, fixtures, slow):
     server = FTPServer(("127.0.0.1", 0), Handler)
     write_atomic(os.path.join(state, "port"), str(server.address[1]))
     server.serve_forever()
+
+
+def add_shared_password_users(authorizer, root):
+    # A read-only user's STOR gets "550 Not enough privileges.".
+    authorizer.add_user("rw", SHARED_PASSWORD, root, perm="elradfmwMT")
+    authorizer.add_user("ro", SHARED_PASSWORD, root, perm="elr")
 
 
 def serve_stall(state):
@@ -104,7 +121,7 @@ def make_certificates(state):
         "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "server.ext")
 
 
-def serve_https(state):
+def serve_https(state, auth=False):
     make_certificates(state)
     posts = os.path.join(state, "posts")
     os.makedirs(posts, exist_ok=True)
@@ -117,6 +134,8 @@ def serve_https(state):
         def do_POST(self):
             length = int(self.headers.get("Content-Length", "0"))
             body = self.rfile.read(length)
+            if auth and not authorized(self):
+                return
             with lock:
                 counter["n"] += 1
                 base = os.path.join(posts, str(counter["n"]))
@@ -149,6 +168,65 @@ def serve_https(state):
     server = Server(("127.0.0.1", 0), Handler)
     write_atomic(os.path.join(state, "port"), str(server.server_address[1]))
     server.serve_forever()
+
+
+def authorized(handler):
+    """Answers the request of an https-auth peer when its credentials are missing or wrong
+    (401 with a Basic challenge) or its path starts with /fail500/ (500); True otherwise."""
+    import base64
+    header = handler.headers.get("Authorization", "")
+    given = None
+    if header.startswith("Basic "):
+        try:
+            # Qt encodes Basic credentials as Latin-1.
+            given = base64.b64decode(header[6:]).decode("latin-1")
+        except ValueError:
+            given = None
+    if given != HTTPS_AUTH_USER + ":" + HTTPS_AUTH_PASSWORD:
+        handler.send_response(401)
+        handler.send_header("WWW-Authenticate", 'Basic realm="vlo"')
+        handler.send_header("Content-Length", "0")
+        handler.end_headers()
+        return False
+    if handler.path.startswith("/fail500/"):
+        handler.send_response(500)
+        handler.send_header("Content-Length", "0")
+        handler.end_headers()
+        return False
+    return True
+
+
+def make_s3_certificates(state):
+    # The bucket host names: a wildcard covers one label, so bucket names have no dot.
+    make_certificates(state)
+
+    def run(*args):
+        subprocess.run(["openssl"] + list(args), cwd=state, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    run("req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+        "-keyout", "key.pem", "-out", "s3.csr", "-subj", "/CN=s3.localtest")
+    with open(os.path.join(state, "s3.ext"), "w") as f:
+        f.write("subjectAltName=DNS:s3.localtest,DNS:*.s3.localtest,IP:127.0.0.1\n"
+                "basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\n"
+                "extendedKeyUsage=serverAuth\n")
+    run("x509", "-req", "-in", "s3.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+        "-CAcreateserial", "-out", "cert.pem", "-days", "2", "-extfile", "s3.ext")
+
+
+def serve_s3(state, fixtures, lifetime):
+    make_s3_certificates(state)
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "s3peer.js")
+    node = shutil.which("node") or "/usr/bin/node"
+    # The paging tokens use DES, which newer OpenSSL keeps in its legacy provider.
+    cmd = [node, "--openssl-legacy-provider", script, "--state", state,
+           "--lifetime", str(int(lifetime) + 5)]
+    if fixtures:
+        cmd += ["--seed", os.path.abspath(fixtures)]
+    # node reads our pipe: it goes when this process ends, by SIGTERM or lifetime.
+    child = subprocess.Popen(cmd, stdin=subprocess.PIPE, cwd=state)
+    child.wait()
+    raise RuntimeError("s3 peer exited with %d" % child.returncode)
 
 
 def alive(pid, state):
@@ -204,6 +282,10 @@ def start(kind, state, fixtures, lifetime):
                 serve_stall(state)
             elif kind == "https":
                 serve_https(state)
+            elif kind == "https-auth":
+                serve_https(state, auth=True)
+            elif kind == "s3":
+                serve_s3(state, fixtures, lifetime)
         except BaseException as e:  # noqa: B902 - the log is all a failed start leaves
             print("peer failed: %r" % (e,), flush=True)
         os._exit(1)
@@ -234,7 +316,7 @@ def main():
     a = parser.parse_args()
     if a.command == "start":
         kind, state = a.args
-        if kind not in ("ftp", "ftp-slow", "stall", "https"):
+        if kind not in ("ftp", "ftp-slow", "stall", "https", "https-auth", "s3"):
             parser.error("unknown kind " + kind)
         return start(kind, os.path.abspath(state), a.fixtures, a.lifetime)
     return stop(os.path.abspath(a.args[0]))

@@ -9,6 +9,13 @@
 #include <QMutex>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 QStringList g_messages;
 bool g_failOnWarning = false;
@@ -133,4 +140,65 @@ void TestSupport::initApplicationFolders()
     Utils::brand = 1;
     Utils::appname = QStringLiteral("Varlo Shutters");
     Utils::init();
+}
+
+namespace TestSupport {
+
+namespace {
+// A mount namespace of the process's own, so its mounts reach no other process; made once.
+QString ownMountNamespace()
+{
+    static const QString error = [] {
+        if (unshare(CLONE_NEWNS) != 0)
+            return QStringLiteral("no mount namespace of its own: ")
+                + QString::fromLocal8Bit(std::strerror(errno));
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return QStringLiteral("mounts cannot be made private: ")
+                + QString::fromLocal8Bit(std::strerror(errno));
+        return QString();
+    }();
+    return error;
+}
+}
+
+UnwritableFolder::UnwritableFolder(const QString& path) : m_path(path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st;
+    if (stat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        m_why = QStringLiteral("no folder ") + path;
+        return;
+    }
+    if (geteuid() != 0) {
+        m_mode = int(st.st_mode & 07777);
+        m_ready = chmod(native.constData(), mode_t(m_mode) & ~mode_t(0222)) == 0;
+        if (!m_ready)
+            m_why = QStringLiteral("cannot take the write bits: ")
+                + QString::fromLocal8Bit(std::strerror(errno));
+        return;
+    }
+    m_why = ownMountNamespace();
+    if (!m_why.isEmpty())
+        return;
+    if (mount(native.constData(), native.constData(), nullptr, MS_BIND, nullptr) != 0
+        || mount(nullptr, native.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr)
+            != 0) {
+        m_why = QStringLiteral("no read-only bind mount: ")
+            + QString::fromLocal8Bit(std::strerror(errno));
+        umount2(native.constData(), MNT_DETACH);
+        return;
+    }
+    m_mounted = true;
+    m_ready = true;
+}
+
+UnwritableFolder::~UnwritableFolder()
+{
+    const QByteArray native = QFile::encodeName(m_path);
+    if (m_mounted)
+        umount2(native.constData(), MNT_DETACH);
+    else if (m_ready)
+        chmod(native.constData(), mode_t(m_mode));
+}
+
 }

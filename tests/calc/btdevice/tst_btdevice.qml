@@ -36,7 +36,7 @@ Item {
         ]
 
         function initTestCase() {
-            testKit.watchWarnings()
+            warningWatch.arm()
         }
 
         function init() {
@@ -51,7 +51,7 @@ Item {
         function cleanup() {
             loader.active = false
             wait(20)
-            compare(testKit.takeWarnings(), [], "no warnings")
+            compare(warningWatch.take(), [], "no warnings")
         }
 
         function rows() {

@@ -27,13 +27,13 @@ Item {
         when: windowShown
 
         function initTestCase() {
-            testKit.watchWarnings()
+            warningWatch.arm()
         }
 
         function cleanup() {
             loader.active = false
             wait(20)
-            compare(testKit.takeWarnings(), [], "no warnings")
+            compare(warningWatch.take(), [], "no warnings")
         }
 
         function test_noDevice_data() {

@@ -42,7 +42,7 @@ Item {
         property var screen: captureLoader.item
 
         function initTestCase() {
-            testKit.watchWarnings()
+            warningWatch.arm()
         }
         function init() {
             btdevice.setMeasures([])
@@ -58,7 +58,7 @@ Item {
             btdevice.setMeasures([])
             captureLoader.active = false
             wait(20)
-            compare(testKit.takeWarnings(), [], "no warnings")
+            compare(warningWatch.take(), [], "no warnings")
         }
 
         function ctl(name) {

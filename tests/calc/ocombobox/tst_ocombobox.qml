@@ -31,7 +31,7 @@ Item {
         when: windowShown
 
         function initTestCase() {
-            testKit.watchWarnings()
+            warningWatch.arm()
         }
 
         function init() {
@@ -41,7 +41,7 @@ Item {
         }
         function cleanup() {
             wait(20)
-            compare(testKit.takeWarnings(), [], "no warnings")
+            compare(warningWatch.take(), [], "no warnings")
         }
 
         // As a user chooses: the box moves to the row and says it was activated.

@@ -38,7 +38,7 @@ Item {
         })
 
         function initTestCase() {
-            testKit.watchWarnings()
+            warningWatch.arm()
         }
 
         function init() {
@@ -50,7 +50,7 @@ Item {
         function cleanup() {
             calcLoader.source = ""
             wait(20)
-            compare(testKit.takeWarnings(), [], "no warnings")
+            compare(warningWatch.take(), [], "no warnings")
         }
 
         // Loads the fixture order with one item of that kind, priced automatically.
@@ -234,6 +234,32 @@ Item {
             compare(saved.calc, data.calc)
             compare(saved.man_price, undefined)
             compare(dialog.calcMap.custDiscPcnt, undefined, "populated again")
+        }
+
+        // Typing into each field of a pane that starts empty: figures and rows appear as the
+        // first digit lands, and nothing may be logged on the way.
+        function test_typingIntoEmptyFields_data() {
+            return [
+                { tag: "trade price", tab: 0, field: "tradePriceField", value: "120",
+                  fig: "tradeFinalFig", shown: "144.00", margin: true },
+                { tag: "trade discount", tab: 0, field: "tradeDiscField", value: "5",
+                  fig: "discountedFig", shown: "", margin: false },
+                { tag: "retail price", tab: 1, field: "retailPriceField", value: "80",
+                  fig: "retailFinalFig", shown: "80.00" }
+            ]
+        }
+        function test_typingIntoEmptyFields(data) {
+            testKit.setNative("defMarkup_s", "20")
+            makeItem("noTable")
+            var dialog = open()
+            findChild(dialog, "calcTabs").currentIndex = data.tab
+            waitForRendering(dialog.contentItem)
+            type(data.field, data.value)
+            waitForRendering(dialog.contentItem)
+            compare(text(data.fig), data.shown)
+            if (data.margin !== undefined)
+                compare(field("marginLabel").opacity === 1, data.margin, "margin shown")
+            compare(warningWatch.take(), [], "nothing logged while typing")
         }
 
         function test_nonFinitePercent() {

@@ -6,12 +6,12 @@ TestCase {
     name: "PriceMath"
 
     function initTestCase() {
-        testKit.watchWarnings()
+        warningWatch.arm()
     }
 
     function cleanup() {
         wait(20)
-        compare(testKit.takeWarnings(), [], "no warnings")
+        compare(warningWatch.take(), [], "no warnings")
     }
 
     function test_num_data() {
@@ -63,11 +63,19 @@ TestCase {
             { tag: "no trade price", tp: "", td: "10", mu: "100", vat: 20, pct: "10",
               figures: ["", "", "", "", "", ""] },
             { tag: "junk from a file", tp: "abc", td: null, mu: "Infinity", vat: undefined,
-              pct: "NaN", figures: ["", "", "", "", "", ""] }
+              pct: "NaN", figures: ["", "", "", "", "", ""] },
+            // A stored map that leaves tax out while it holds a rate: the engine adds none.
+            { tag: "stored map without tax but with a rate", pct: "",
+              map: { trade: true, tradePrice: 100, tradeDisc: 10, markup: 100, vatRate: 20,
+                     applyVat: false },
+              figures: ["100.00", "90.00", "180.00", "180.00", "180.00", "90.00"] }
         ]
     }
     function test_tradeFigures(data) {
-        var f = PriceMath.tradeFigures(data.tp, data.td, data.mu, data.vat, data.pct)
+        var map = data.map || PriceMath.tradeMap({}, { tradePrice: data.tp, tradeDisc: data.td,
+                                                       markup: data.mu, vatRate: data.vat,
+                                                       custDiscPcnt: data.pct })
+        var f = PriceMath.tradeFigures(map, _myOrder.tradeSteps(map), data.pct)
         var shown = [f.tradePrice, f.discounted, f.marked, f.withTax, f.finalPrice, f.margin]
         compare(shown.map(PriceMath.toFixed), data.figures)
     }

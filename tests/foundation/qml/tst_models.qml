@@ -37,6 +37,13 @@ Item {
         name: "Models"
         when: windowShown
 
+        function initTestCase() {
+            warningWatch.arm()
+        }
+        function cleanup() {
+            compare(warningWatch.take(), [], "no warnings")
+        }
+
         function init() {
             fixture.reset()
         }

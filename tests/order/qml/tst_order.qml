@@ -5,6 +5,13 @@ import VeskOrder 1.0
 TestCase {
     name: "Order"
 
+    function initTestCase() {
+        warningWatch.arm()
+    }
+    function cleanup() {
+        compare(warningWatch.take(), [], "no warnings")
+    }
+
     function test_optionTypes_data() {
         return [
             { tag: "Option", source: "import VeskOrder 1.0; Option {}" },

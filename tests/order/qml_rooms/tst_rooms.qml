@@ -7,6 +7,13 @@ import "../../../qml"
 TestCase {
     id: testCase
     name: "Rooms"
+
+    function initTestCase() {
+        warningWatch.arm()
+    }
+    function cleanup() {
+        compare(warningWatch.take(), [], "no warnings")
+    }
     width: 600
     height: 400
     when: windowShown

@@ -11,9 +11,14 @@ CaptureHost {
         name: "CaptureRoundTrip"
         when: windowShown
 
+        function initTestCase() {
+            // The fixture catalogue has no Snugra tables for these two groups.
+            warningWatch.arm(["Snugra Shutter/Extras/Astragal No such file or directory",
+                              "Snugra Shutter/Extras/Louvre Size No such file or directory"])
+        }
         function cleanup() {
             host.loaded = false
-            compare(testLog.take(), [], "no warnings")
+            compare(warningWatch.take(), [], "no warnings")
         }
 
         function clickTile(name) {

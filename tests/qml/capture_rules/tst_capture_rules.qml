@@ -7,8 +7,11 @@ TestCase {
 
     readonly property var defaults: ({ mxpaWidth: 1750, fpmaxlen: 2600, fpmaxarea: 3900000 })
 
+    function initTestCase() {
+        warningWatch.arm()
+    }
     function cleanup() {
-        compare(testLog.take(), [], "no warnings")
+        compare(warningWatch.take(), [], "no warnings")
     }
 
     function test_checkPanels_data() {
@@ -59,7 +62,7 @@ TestCase {
         compare(r.tposts, data.tposts)
         compare(r.cpanels, data.cpanels)
         compare(r.panelsText, data.panels)
-        compare(r.astragal, data.astragal)
+        compare(_myOrder.takesAstragal(r.text), data.astragal)
     }
 
     function test_flatPack_data() {

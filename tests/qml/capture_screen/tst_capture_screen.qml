@@ -23,9 +23,14 @@ CaptureHost {
             compare(host.screen.isPopulating, false)
             waitForRendering(host.screen)
         }
+        function initTestCase() {
+            // The fixture catalogue has no Snugra tables for these two groups.
+            warningWatch.arm(["Snugra Shutter/Extras/Astragal No such file or directory",
+                              "Snugra Shutter/Extras/Louvre Size No such file or directory"])
+        }
         function cleanup() {
             host.loaded = false
-            compare(testLog.take(), [], "no warnings")
+            compare(warningWatch.take(), [], "no warnings")
         }
 
         function ctl(name) {
@@ -284,6 +289,65 @@ CaptureHost {
             compare(ctl("itemList").currentIndex, 0)
             compare(ctl("titleLabel").text, "Kitchen #1")
             compare(testFiles.saved(host.orderID).items.length, 6)
+        }
+
+        // Without a current item the fields have nowhere to go: they are disabled, the price of
+        // the item shown before is not shown, and keys typed there change nothing.
+        function test_noCurrentItem_data() {
+            var one = [ { "room": "Den", "width": 900, "drop": 1000, "product": "Varlo Shutters",
+                          "supplier": "Quillane", "range": "Hardwood", "color": "Painted",
+                          "options": [ { "group": "Shutter Style", "description": "Full Height" } ] } ]
+            return [
+                { tag: "new order, room dialog cancelled", items: [], way: "cancel" },
+                { tag: "new order, click outside the room dialog", items: [], way: "outside" },
+                { tag: "last item removed", items: one, way: "remove" }
+            ]
+        }
+        function test_noCurrentItem(data) {
+            var id = "240601-1CP-8"
+            host.loaded = false
+            verify(_myOrder.blindprice !== "", "an item was priced before")
+            verify(testFiles.writeOrder(id, { "orderID": id, "items": data.items }))
+            verify(_myOrder.loadOrder(id, 2, false))
+            host.loaded = true
+            tryVerify(function() { return host.screen !== null })
+            if (data.way === "remove") {
+                verify(_myOrder.blindprice !== "")
+                mouseClick(ctl("removeButton"))
+                tryVerify(function() { return ctl("removeDialog").opened })
+                ctl("removeDialog").accept()
+            } else {
+                var dialog = ctl("roomDialog")
+                tryVerify(function() { return dialog.opened })
+                if (data.way === "cancel")
+                    dialog.reject()
+                else
+                    mouseClick(host, 5, host.height - 5)
+                tryVerify(function() { return !dialog.visible })
+            }
+            compare(ctl("priceField").text, "")
+            compare(ctl("totalField").text, "")
+            verify(!ctl("totalField").visible, "no total row")
+            verify(ctl("noRoomHint").visible, "the hint shows")
+            compare(ctl("noRoomHint").text, "Add a room to start.")
+            verify(!ctl("widthField").enabled, "fields disabled")
+            verify(!ctl("calcButton").enabled, "calculator disabled")
+
+            // Leaving writes the order in any case; only its save time may differ.
+            _myOrder.changed = true
+            _myOrder.saveOrder()
+            var before = testFiles.saved(id)
+            compare(before.items, undefined, "no items")
+            type("widthField", "5")
+            mouseClick(ctl("newShutterButton"))
+            type("heightField", "7")
+            compare(ctl("widthField").text, "")
+            compare(ctl("heightField").text, "")
+            host.leave()
+            var after = testFiles.saved(id)
+            delete before.date
+            delete after.date
+            compare(U.canonical(after), U.canonical(before), "the order file is unchanged")
         }
 
         // Another program's file: markup, junk panels, text and oversized measures.

@@ -92,11 +92,12 @@ Item {
         }
 
         function checkWarnings() {
-            var warnings = testFiles.takeWarnings()
+            var warnings = warningWatch.take()
             compare(warnings.length, 0, warnings.join("\n"))
         }
 
         function initTestCase() {
+            warningWatch.arm()
             checkWarnings()
         }
 

@@ -23,9 +23,13 @@ Item {
         name: "Signature"
         when: windowShown
 
+        function initTestCase() {
+            warningWatch.arm()
+        }
+
         function cleanup() {
             _myOrder.clear()
-            var warnings = testFiles.takeWarnings()
+            var warnings = warningWatch.take()
             compare(warnings.length, 0, warnings.join("\n"))
         }
 

@@ -48,13 +48,14 @@ Item {
         readonly property var claims: /sent|transferred|success/i
 
         function initTestCase() {
+            warningWatch.arm()
             compare(realCloud, true)
             testFiles.clearOrders()
             testFiles.placeOrder("post/", "Q1", { custAddr: "Quinn Queue" })
         }
 
         function cleanup() {
-            var warnings = testFiles.takeWarnings()
+            var warnings = warningWatch.take()
             compare(warnings.length, 0, warnings.join("\n"))
         }
 

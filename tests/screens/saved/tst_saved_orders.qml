@@ -100,11 +100,12 @@ Item {
         }
 
         function initTestCase() {
+            warningWatch.arm()
             checkWarnings()
         }
 
         function checkWarnings() {
-            var warnings = testFiles.takeWarnings()
+            var warnings = warningWatch.take()
             compare(warnings.length, 0, warnings.join("\n"))
         }
 
@@ -259,19 +260,56 @@ Item {
             verify(found, texts.join(","))
         }
 
-        function test_viewShowsTheMissingDocumentsNote() {
+        function test_viewShowsTheStoredDocument_data() {
+            return [
+                { tag: "queued quote", id: "Q1", state: 3, file: "post/Q1", entry: "View Quote" },
+                { tag: "sent order", id: "S1", state: 4, file: "posted/S1", entry: "View Order" },
+            ]
+        }
+        function test_viewShowsTheStoredDocument(data) {
+            verify(_myOrder.loadOrder(data.id, data.state, false))
+            var expected = _myOrder.documentHTML(2)
+            _myOrder.clear()
+            show(false)
+            openMenu(data.id)
+            var view = item("menuView")
+            compare(view.text, data.entry)
+            view.triggered()
+            compare(item("docBackground").visible, true)
+            var doc = item("docLoader").item
+            verify(doc !== null, "no document view")
+            compare(doc.orderID, data.id)
+            compare(doc.orderState, data.state)
+            compare(doc.orderOrWs, 1)
+            compare(doc.html, expected)
+            verify(doc.html.indexOf("Order ID: " + data.id + "<br>") > 0, doc.html)
+            // The text is set once, after the order's fields.
+            compare(doc.loadedHtml.length, 1)
+            compare(_myOrder.orderID, "")
+            verify(testFiles.exists(data.file))
+            mouseClick(item("docClose"))
+            compare(item("docBackground").visible, false)
+            compare(item("docLoader").item, null)
+        }
+
+        function test_viewOfAVanishedOrderShowsNoDocument() {
             show(false)
             openMenu("S1")
-            var view = item("menuView")
-            compare(view.text, "View Order")
-            view.triggered()
-            var background = item("docBackground")
-            compare(background.visible, true)
-            compare(item("docMissing").text, "Order documents are not available yet.")
-            compare(_myOrder.orderID, "")
-            verify(testFiles.exists("posted/S1"))
-            mouseClick(item("docClose"))
-            compare(background.visible, false)
+            testFiles.clearOrders()
+            item("menuView").triggered()
+            compare(item("resultText").text, "Could not open this order.")
+            compare(item("docBackground").visible, false)
+            compare(item("docLoader").item, null)
+        }
+
+        function test_leavingTheScreenClosesTheDocument() {
+            show(false)
+            openMenu("S1")
+            item("menuView").triggered()
+            verify(item("docLoader").item !== null)
+            root.shown = false
+            compare(item("docBackground").visible, false)
+            compare(item("docLoader").item, null)
         }
 
         function test_deleteKeepsABackupAndRefillsTheList() {

@@ -30,11 +30,15 @@ Item {
             host = createTemporaryObject(hostComponent, root)
             verify(host && host.page, "the page loads")
             tryCompare(list(), "count", 3)
-            staffTest.takeWarnings()
+        }
+
+        function initTestCase() {
+            warningWatch.arm()
         }
 
         function cleanup() {
-            compare(staffTest.takeWarnings(), [], "no QML warnings")
+            var warnings = warningWatch.take()
+            compare(warnings.length, 0, warnings.join("\n"))
         }
 
         function list() { return findChild(host, "staffList") }

@@ -29,10 +29,14 @@ Item {
         name: "TouchCaption"
         when: windowShown
 
+        function initTestCase() {
+            warningWatch.arm()
+        }
+
         function test_captionNamesTheDevice() {
             compare(platform.touchScreen, true)
             compare(findChild(loader.item, "caption").text, "Orders on this device")
-            var warnings = testFiles.takeWarnings()
+            var warnings = warningWatch.take()
             compare(warnings.length, 0, warnings.join("\n"))
         }
     }

@@ -29,6 +29,13 @@ Item {
         name: "StyleControls"
         when: windowShown
 
+        function initTestCase() {
+            warningWatch.arm()
+        }
+        function cleanup() {
+            compare(warningWatch.take(), [], "no warnings")
+        }
+
         function test_pcodeRe_data() {
             return [
                 { tag: "GIR 0AA", text: "GIR 0AA", ok: true },

@@ -1,0 +1,3 @@
+#include "storage/qcloudconnection.h"
+
+QCloudConnection::QCloudConnection() : QObject(nullptr) {}
