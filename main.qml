@@ -114,6 +114,10 @@ ApplicationWindow {
             saveGeometry()
         if (mainStateGroup.state === "Capture")
             mainPage.storeCapture()
+        else if (mainStateGroup.state === "Review")
+            mainPage.storeScreen(reviewLoader)
+        else if (mainStateGroup.state === "Complete")
+            mainPage.storeScreen(completeLoader)
         _myOrder.saveOrder()
         Qt.quit()
     }
@@ -158,6 +162,8 @@ ApplicationWindow {
         property bool customerLoaded: false
         property bool customerShown: false
         property bool captureActive: false
+        property bool reviewActive: false
+        property bool completeActive: false
         property bool completeAllowed: true
         property bool buttonsEnabled: true
         property string selectedButton: ""
@@ -188,10 +194,23 @@ ApplicationWindow {
                 capture.saveBlindData()
         }
 
+        // The review and completion screens write their values back before they go.
+        function storeScreen(loader) {
+            var screen = loader.item
+            if (screen && typeof screen.saveOnLeaving === "function")
+                screen.saveOnLeaving()
+        }
+
         function enterState(name) {
             if (lastState === "Capture" && name !== "Capture")
                 storeCapture()
+            else if (lastState === "Review" && name !== "Review")
+                storeScreen(reviewLoader)
+            else if (lastState === "Complete" && name !== "Complete")
+                storeScreen(completeLoader)
             captureActive = name === "Capture"
+            reviewActive = name === "Review"
+            completeActive = name === "Complete"
             switch (name) {
             case "Home":
                 homeShown = true
@@ -588,7 +607,7 @@ ApplicationWindow {
             objectName: "reviewLoader"
             anchors.fill: parent
             enabled: mainPage.shownScreen === this
-            active: mainStateGroup.state === "Review"
+            active: mainPage.reviewActive
             source: "qrc:/qml/ReviewVLO.qml"
             ScreenCover {}
         }
@@ -597,7 +616,7 @@ ApplicationWindow {
             objectName: "completeLoader"
             anchors.fill: parent
             enabled: mainPage.shownScreen === this
-            active: mainStateGroup.state === "Complete"
+            active: mainPage.completeActive
             source: "qrc:/qml/CompleteVLO.qml"
             ScreenCover {}
         }

@@ -1,26 +1,92 @@
 #pragma once
 
+#include "cloud/actionqueue.h"
+#include "cloud/cloudconfig.h"
+
 #include <QByteArray>
+#include <QNetworkReply>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
+#include <memory>
+
+class QAmazonConnection;
 class VeskOrder;
 
-// The cloud services: account, packages, posting, transfers, mail. Without a connection to the
-// online services every network operation says so; nothing pretends to have been sent.
+// The cloud services: account, packages, posting, transfers, mail. Without a deployment that
+// configures them every network operation says so; nothing pretends to have been sent.
 class CloudComms : public QObject
 {
     Q_OBJECT
 public:
+    enum AsyncAction {
+        ActionPostOrders = 2,
+        ActionCheckForData = 3,
+        ActionRegisterUser = 4,
+        ActionCheckConnections = 5,
+        ActionGetTransfers = 6,
+    };
+    Q_ENUM(AsyncAction)
+
     explicit CloudComms(VeskOrder* order);
     ~CloudComms() override;
 
     static QString notConnectedText();
+    static QString notConfiguredText();
+
+    // The deployment values, read at construction.
+    const CloudConfig& config() const { return m_config; }
+    // The credential record was deciphered; the storage and mail operations can run.
+    bool configured() const { return m_configured; }
 
     void updateSettings();
     void readUids();
+    void checkConnections(bool force);
+
+    void queueAction(AsyncAction action);
+    void loop();
+    void clearQueue();
+
+    // Posts one message to the mail web API; arguments may be null (absent). False with the
+    // reason as the last message, also emitted through asyncResult.
+    bool sendMultiPart(QString* to, QString* replyTo, QString* from, QString* subject,
+                       QString* body, QStringList* attachments, QString* cc);
+
+    // The storage connection; null when the credentials could not be read.
+    QAmazonConnection* connection() const { return m_s3.get(); }
+
+    // Object storage. Keys are built and checked by makeKey/_checkKey: a key that is refused
+    // sends nothing (null reply, 302 or false) and leaves the reason as the last message.
+    // Integer results: 0 done, 304 not modified, 1 local file failure, else the network error.
+    bool makeKey(const QString& prefix, const QString& key, QString& fullKey);
+    bool checkReply(QNetworkReply* reply, bool bodyRequired);
+    // A null prefix means the account prefix.
+    QNetworkReply* getCloudFile(QAmazonConnection* s3, const QByteArray& key,
+                                const QByteArray& ifModifiedSince,
+                                const QString& prefix = QString());
+    int getCloudData(QAmazonConnection* s3, QByteArray& data, const QByteArray& key,
+                     const QString& prefix = QString());
+    int getCloudDataIfModified(QAmazonConnection* s3, QByteArray& data, const QByteArray& key,
+                               QVariant* condition);
+    int copyFileFromCloud(QAmazonConnection* s3, const QString& path, const QString& key,
+                          QVariant* condition);
+    bool copyLocalToCloud(QAmazonConnection* s3, const QString& path, const QString& key,
+                          QString* tag);
+    void setS3ChangeIndication(QString folder);
+    bool copyDataToBucket(const QByteArray& data, const QString& key, const QString& bucket);
+
+    // Waits in a local event loop until the reply has finished. False when the loop ended
+    // first (the window closed, logout): the caller treats that as a failure.
+    static bool waitForReply(QNetworkReply* reply);
+
+    // Shorter bounds for the storage, mail and connectivity waits (tests only).
+    void setNetworkBounds(int storageMs, int mailMs, int checkMs);
 
     Q_INVOKABLE void checkFor_cfgUpdates(bool force = false);
+    Q_INVOKABLE void asyncCheckForData();
+    Q_INVOKABLE void asyncCheckConnections(bool force);
     Q_INVOKABLE void asyncPostOrders();
     Q_INVOKABLE void stopPosting();
     Q_INVOKABLE void asyncGetTransfers();
@@ -36,16 +102,57 @@ signals:
     void asyncResult(QString text);
     void orderPosted();
 
+protected slots:
+    void mgError(QNetworkReply::NetworkError error);
+
+protected:
+    // The queue's actions; their own issues fill them in, tests replace them.
+    virtual bool mgPost();
+    virtual int checkForNewZip(const QString& package);
+    virtual bool registerUser();
+    virtual void getTransfers();
+
+    // True when the online services can be used; otherwise the last message says why.
+    bool _ready();
+    // _ready(), and the store's endpoint and the bucket are configured.
+    bool _storageReady(QAmazonConnection* s3, const QString& bucket);
+    // Every "/" component a plain name; a trailing "/" (a folder) is allowed.
+    bool _checkKey(const QString& key, bool accountPrefixed);
+    int _failureCode(QNetworkReply* reply) const;
+
+    ActionQueue m_queue;
+    QString m_lastMessage;
+    bool m_stop = false;
+
 private slots:
     void _postNextOrder();
 
 private:
+    bool _runAction(int code);
+    void _checkForData();
+    void _readCredentials();
+    void _placeholder(bool emitIt);
+
     VeskOrder* m_order;
+    CloudConfig m_config;
     QByteArray m_credentials;
+    QByteArray m_keyId;
+    QByteArray m_secret;
+    QByteArray m_mailKey;
     QString m_mailchkKey;
     QString m_accountPrefix;
-    QString m_lastMessage;
-    bool m_stop = false;
+    QString m_constructionText;
+    bool m_configured = false;
+    std::unique_ptr<QAmazonConnection> m_s3;
+    int m_storageTimeout = 30000;
+    int m_mailTimeout = 30000;
+    int m_checkTimeout = 10000;
 };
+
+// A display name for a "from" field, made of the given account name.
+QString makeValidUser(const QString& name);
+
+// The MD5 digest of a file's content as lower-case hex; empty when it cannot be read.
+QByteArray getmd5(const QString& path);
 
 extern CloudComms* cloudComms_p;

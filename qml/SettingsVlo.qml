@@ -31,6 +31,8 @@ Page {
     property bool testMode: settingBool("multCustNums_b", false)
     property bool numberingShown: false
     property bool vatYes: true
+    // True while the log mail is being posted: the screen must not close under its own handler.
+    property bool sendingLogs: false
     readonly property bool retentionValid: /^[0-9]+$/.test(retentionField.text)
         && parseInt(retentionField.text, 10) >= 60 && parseInt(retentionField.text, 10) <= 365
 
@@ -75,6 +77,7 @@ Page {
                 font.family: fontAwesome.name
                 font.pixelSize: Style.textSize
                 implicitWidth: 180
+                enabled: !settingsPage.sendingLogs
                 onClicked: {
                     settingsPage.enabled = false
                     settingsPage.save()
@@ -565,11 +568,15 @@ Page {
                         verticalAlignment: Text.AlignVCenter
                     }
                     onClicked: {
-                        if (veskData.sendLogs()) {
+                        enabled = false
+                        settingsPage.sendingLogs = true
+                        var sent = veskData.sendLogs()
+                        settingsPage.sendingLogs = false
+                        if (sent) {
                             text = "Logs sent OK"
-                            enabled = false
                         } else {
                             text = "Send logs to Vesk Support failed: " + veskData.lastMessage()
+                            enabled = true
                         }
                     }
                 }

@@ -74,6 +74,8 @@ QString RecordingCloudComms::forgotPassword(const QString& email)
 bool RecordingCloudComms::sendLogs()
 {
     recordedCalls().append(QStringLiteral("sendLogs"));
+    if (duringSendLogs)
+        duringSendLogs();
     if (!scriptedSendLogs.isValid())
         return CloudComms::sendLogs();
     return scriptedSendLogs.toBool();

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 class ConnectedItems;
@@ -50,6 +51,8 @@ public:
     QVariant scriptedReset;
     QVariant scriptedForgot;
     QVariant scriptedSendLogs;
+    // Runs inside sendLogs, where the real one waits for the mail service.
+    std::function<void()> duringSendLogs;
 };
 
 // Registered as "DCloudComms" in "itsvesk.drive" in place of the real one; its result text is

@@ -33,6 +33,8 @@ private slots:
     void completeStaysDisabledUntilReview();
     void leavingCaptureStoresTheItem_data();
     void leavingCaptureStoresTheItem();
+    void leavingReviewStoresTheReview_data();
+    void leavingReviewStoresTheReview();
     void screensFollowTheirStates();
     void postingDisablesTheToolBar();
     void sendOrdersOpensTheSavedOrders();
@@ -139,6 +141,53 @@ void TestMainStates::leavingCaptureStoresTheItem()
     QVERIFY(!loader->property("active").toBool());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!h.find(QStringLiteral("captureStub")));
+}
+
+void TestMainStates::leavingReviewStoresTheReview_data()
+{
+    QTest::addColumn<QString>("next");
+    QTest::newRow("complete") << "Complete";
+    QTest::newRow("capture") << "Capture";
+    QTest::newRow("customer") << "Customer";
+    QTest::newRow("home") << "Home";
+    QTest::newRow("saved orders") << "SavedOrders";
+}
+
+void TestMainStates::leavingReviewStoresTheReview()
+{
+    QFETCH(QString, next);
+    MainWindowHarness h;
+    Utils::settings->setValue(QStringLiteral("regem_s"), QStringLiteral("a@b.example"));
+    Utils::settings->setValue(QStringLiteral("showPrices_b"), true);
+    Utils::iniSettings->setValue(QStringLiteral("rms_sl"), QStringList{"Lounge"});
+    const QString id = QStringLiteral("260101-MST-1");
+    QVERIFY(TestSupport::writeFile(
+        Utils::ordersFolder + id,
+        QStringLiteral("{\"orderID\":\"%1\",\"items\":[{\"room\":\"Lounge\",\"width\":900,"
+                       "\"drop\":1200,\"item_price\":\"1000.00\"}]}")
+            .arg(id)
+            .toUtf8()));
+    QVERIFY(h.load());
+    QVERIFY(h.order()->loadOrder(id, VeskOrder::InProgress, false));
+
+    h.setState(QStringLiteral("Review"));
+    QObject* review = h.find(QStringLiteral("reviewLoader"))->property("item").value<QObject*>();
+    QVERIFY(review);
+    QObject* deposit = review->findChild<QObject*>(QStringLiteral("depositField"));
+    QVERIFY(deposit);
+    deposit->setProperty("text", QStringLiteral("100"));
+    QMetaObject::invokeMethod(deposit, "editingFinished");
+    h.setState(next);
+    QVERIFY(!h.read("reviewLoader", "active").toBool());
+
+    const QVariantMap file = TestSupport::readJson(Utils::ordersFolder + id);
+    QCOMPARE(file.value(QStringLiteral("deposit")).toString(), QStringLiteral("100.00"));
+    // The capture screen prices its items afresh from the catalogue (none here) when it opens.
+    if (next != QLatin1String("Capture"))
+        QCOMPARE(file.value(QStringLiteral("finalPrice")).toString(), QStringLiteral("900.00"));
+    // The quote box opened checked (unconfirmed, no deposit yet) and stays so.
+    QVERIFY(file.contains(QStringLiteral("date")));
+    QCOMPARE(file.value(QStringLiteral("confirm")).toBool(), false);
 }
 
 void TestMainStates::screensFollowTheirStates()

@@ -16,6 +16,8 @@
 namespace {
 const QString kRegem = QStringLiteral("admin@shop.example");
 const QString kNotConnected = QStringLiteral("Not connected to the online services.");
+const QString kNotConfigured =
+    QStringLiteral("The online services are not configured on this device.");
 const QString kBrokenRecord = QStringLiteral("Five|fields|only|here|GB");
 
 // Both stores as a controller or another device of the account would hold them.
@@ -795,7 +797,7 @@ void TestSettings::sendLogs_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("enabledAfter");
     QTest::newRow("real, log present")
-        << true << QVariant() << "Send logs to Vesk Support failed: " + kNotConnected << true;
+        << true << QVariant() << "Send logs to Vesk Support failed: " + kNotConfigured << true;
     QTest::newRow("real, no log") << false << QVariant()
                                   << "Send logs to Vesk Support failed: No logs to send" << true;
     QTest::newRow("accepted by the mail service")
@@ -817,11 +819,19 @@ void TestSettings::sendLogs()
     if (logFile)
         QVERIFY(TestSupport::writeFile(diag, "a log line\n"));
     s.h.cloud()->scriptedSendLogs = scripted;
+    // Neither button may act while the post waits.
+    QVariantList during;
+    s.h.cloud()->duringSendLogs = [&] {
+        during = {s.read("sendLogsButton", "enabled"), s.read("saveButton", "enabled")};
+    };
     QCOMPARE(s.text("sendLogsButton"),
              QStringLiteral("Send diagnostic logs if requested by Support"));
     QVERIFY(s.click("sendLogsButton"));
+    s.h.cloud()->duringSendLogs = nullptr;
+    QCOMPARE(during, (QVariantList{false, false}));
     QCOMPARE(s.text("sendLogsButton"), text);
     QCOMPARE(s.read("sendLogsButton", "enabled").toBool(), enabledAfter);
+    QVERIFY(s.read("saveButton", "enabled").toBool());
 }
 
 void TestSettings::formFactor_data()

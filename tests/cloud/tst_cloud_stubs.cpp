@@ -143,8 +143,9 @@ void TestCloudStubs::notConnectedOperations()
     m_cloud->asyncPostOrders();
     QCOMPARE(m_cloud->lastMessage(), QString());
     m_cloud->asyncGetTransfers();
-    QCOMPARE(results.count(), 1);
+    QCOMPARE(results.count(), 2);
     QCOMPARE(results.at(0).at(0).toString(), QString("You are not connected to the Internet"));
+    QCOMPARE(results.at(1).at(0).toString(), CloudComms::notConfiguredText());
     QCOMPARE(posted.count(), 0);
 
     DCloudComms sync;
@@ -162,7 +163,8 @@ void TestCloudStubs::sendLogs()
     QCOMPARE(m_cloud->lastMessage(), QString("No logs to send"));
     QVERIFY(writeFile(diag, "a line\n"));
     QVERIFY(!m_cloud->sendLogs());
-    QCOMPARE(m_cloud->lastMessage(), QString("Not connected to the online services."));
+    QCOMPARE(m_cloud->lastMessage(),
+             QString("The online services are not configured on this device."));
 }
 
 void TestCloudStubs::fetchAccountAddresses_data()

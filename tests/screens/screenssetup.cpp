@@ -9,10 +9,12 @@
 #include "order/savedorders.h"
 #include "order/veskorder.h"
 #include "tests/support/qmltestsupport.h"
+#include "tests/support/recordingplatformservices.h"
 #include "tests/support/testsupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -65,6 +67,31 @@ void TestFiles::clearOrders()
     }
 }
 
+namespace {
+void removeAt(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        QDir(path).removeRecursively();
+    else if (info.exists() || info.isSymLink())
+        QFile::remove(path);
+}
+}
+
+bool TestFiles::makeFile(const QString& relativePath)
+{
+    const QString path = Utils::ordersFolder + QLatin1Char('/') + relativePath;
+    removeAt(path);
+    return TestSupport::writeFile(path, QByteArrayLiteral("not a folder"));
+}
+
+bool TestFiles::makeFolder(const QString& relativePath)
+{
+    const QString path = Utils::ordersFolder + QLatin1Char('/') + relativePath;
+    removeAt(path);
+    return QDir().mkpath(path);
+}
+
 QUrl WebViewStub::intercept(const QUrl& url, DataType type)
 {
     Q_UNUSED(type)
@@ -97,6 +124,7 @@ void ScreensSetup::applicationAvailable()
     }
     m_saved = std::make_unique<SavedOrders>();
     m_platform = std::make_unique<Platform>();
+    m_services = std::make_unique<RecordingPlatformServices>();
 
     m_publisher = std::make_unique<QmlTestSupport::PublishedModels>(m_order.get(), m_saved.get());
 }
@@ -114,6 +142,7 @@ void ScreensSetup::qmlEngineAvailable(QQmlEngine* engine)
     ctx->setContextProperty(QStringLiteral("cfgFolder"), Utils::cfgFolder);
     ctx->setContextProperty(QStringLiteral("_myOrder"), m_order.get());
     ctx->setContextProperty(QStringLiteral("platform"), m_platform.get());
+    ctx->setContextProperty(QStringLiteral("platformServices"), m_services.get());
     ctx->setContextProperty(QStringLiteral("testFiles"), &m_files);
     ctx->setContextProperty(QStringLiteral("realCloud"),
                             qobject_cast<CloudComms*>(m_cloud.get()) != nullptr);

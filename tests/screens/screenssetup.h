@@ -7,6 +7,8 @@
 #include <QVariantMap>
 #include <memory>
 
+class RecordingPlatformServices;
+
 class CloudComms;
 class Platform;
 class QQmlEngine;
@@ -58,6 +60,9 @@ public:
     Q_INVOKABLE QStringList files(const QString& folder) const;
     // Empties every state folder.
     Q_INVOKABLE void clearOrders();
+    // Puts a file or an empty folder where `relativePath` was, so saves and moves there fail.
+    Q_INVOKABLE bool makeFile(const QString& relativePath);
+    Q_INVOKABLE bool makeFolder(const QString& relativePath);
 };
 
 // Swaps the document view for the recording stub, so no screen test makes a web engine.
@@ -88,6 +93,7 @@ private:
     // Only holds the models' context properties, which are copied to each test engine.
     std::unique_ptr<QmlTestSupport::PublishedModels> m_publisher;
     std::unique_ptr<Platform> m_platform;
+    std::unique_ptr<RecordingPlatformServices> m_services;
     TestFiles m_files;
     WebViewStub m_webViewStub;
 };

@@ -72,10 +72,10 @@ void TestCustomerMainWindow::transferLeavesTheOrderQueuedForTheUser()
     QVERIFY(!QFile::exists(VeskOrder::orderPath(id, VeskOrder::InProgress)));
     QCOMPARE(QDir(Utils::ordersFolder).entryList(QDir::Files), QStringList());
 
-    // The cloud object is not connected: the screen shows its word and claims nothing.
+    // The cloud object is not configured: the screen shows its word and claims nothing.
     const QRegularExpression claim(QStringLiteral("sent|transferred|success"),
                                    QRegularExpression::CaseInsensitiveOption);
-    QCOMPARE(text(h, "resultText"), QStringLiteral("You are not connected to the Internet"));
+    QCOMPARE(text(h, "resultText"), CloudComms::notConfiguredText());
     QVERIFY(!claim.match(text(h, "warningText")).hasMatch());
     QCOMPARE(h.read(QStringLiteral("queuedView"), "count").toInt(), 1);
     QVERIFY(h.warnings().isEmpty());

@@ -85,7 +85,8 @@ private:
                                      + QString::fromLatin1(read(QStringLiteral("control")))
                                      + path));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        request.setTransferTimeout(10000);
+        // Seeding thousands of objects on a loaded machine takes a while; still bounded.
+        request.setTransferTimeout(120000);
         QNetworkReply* reply = manager.sendCustomRequest(
             request, verb, verb == "GET" ? QByteArray() : QJsonDocument(body).toJson());
         QEventLoop loop;

@@ -15,9 +15,12 @@ KIND is one of:
   s3         object storage (s3peer.js) for s3.localtest and *.s3.localtest, with the test CA;
              its control port is in STATEDIR/control, its request log in STATEDIR/requests.log,
              --fixtures DIR seeds it (one folder per bucket)
+  mail       the mail web API's messages endpoint over HTTPS with the test CA (see serve_mail)
+  pages      plain HTTP pages from STATEDIR/pages (seeded from --fixtures), /stall never answers
 
 "start" returns once the server listens; the port is in STATEDIR/port, the pid in
-STATEDIR/pid. Every server exits by itself after --lifetime seconds.
+STATEDIR/pid. Every server exits by itself after --lifetime seconds, or once the process
+given by --parent-pid is gone.
 """
 import argparse
 import http.server
@@ -170,6 +173,245 @@ def serve_https(state, auth=False):
     server.serve_forever()
 
 
+MAIL_CREDENTIAL = "api:test-key"
+MAIL_DOMAIN = "mail.test"
+
+
+def watch_parent(pid):
+    def watch():
+        while True:
+            try:
+                os.kill(pid, 0)
+            except ProcessLookupError:
+                os._exit(0)
+            except PermissionError:
+                pass
+            time.sleep(0.5)
+    threading.Thread(target=watch, daemon=True).start()
+
+
+def issue_certificate(state, name, sans):
+    """A server certificate NAME.pem/NAME.key from the test CA that make_certificates made."""
+    def run(*args):
+        subprocess.run(["openssl"] + list(args), cwd=state, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    run("req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+        "-keyout", name + ".key", "-out", name + ".csr", "-subj", "/CN=" + sans[0].split(":")[1])
+    with open(os.path.join(state, name + ".ext"), "w") as f:
+        f.write("subjectAltName=%s\nbasicConstraints=CA:FALSE\n"
+                "keyUsage=critical,digitalSignature\nextendedKeyUsage=serverAuth\n"
+                % ",".join(sans))
+    run("x509", "-req", "-in", name + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+        "-CAcreateserial", "-out", name + ".pem", "-days", "2", "-extfile", name + ".ext")
+
+
+class TlsServer(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+    context = None
+    state = None
+
+    def finish_request(self, request, client_address):
+        # The handshake runs in the request's thread, so a stuck client blocks nobody.
+        request.settimeout(10)
+        try:
+            conn = self.context.wrap_socket(request, server_side=True)
+        except (ssl.SSLError, OSError) as e:
+            log_line(self.state, "handshake.log", str(e))
+            return
+        self.RequestHandlerClass(conn, client_address, self)
+
+
+def parse_form(content_type, body):
+    """The parts of a multipart/form-data body, in their order, as (name, filename, bytes)."""
+    import email.parser
+    import email.policy
+    head = b"Content-Type: " + content_type.encode("latin-1") + b"\r\n\r\n"
+    message = email.parser.BytesParser(policy=email.policy.compat32).parsebytes(head + body)
+    if not message.is_multipart():
+        return []
+    parts = []
+    for part in message.get_payload():
+        name = part.get_param("name", header="content-disposition")
+        filename = part.get_param("filename", header="content-disposition")
+        if isinstance(name, tuple):
+            name = email.utils.collapse_rfc2231_value(name)
+        if isinstance(filename, tuple):
+            filename = email.utils.collapse_rfc2231_value(filename)
+        data = part.get_payload(decode=True) or b""
+        parts.append((name, filename, data))
+    return parts
+
+
+def serve_mail(state, options):
+    """The mail web API's messages endpoint, as far as the application uses it.
+
+    POST /v3/<domain>/messages with Basic auth and a multipart form; accepted messages are
+    spooled to STATEDIR/spool/<n>/ (message.json, body.html, attachment<i>.bin).
+    GET or POST /control?mode=<mode>&n=<count> answers the next <count> posts (default 1) with
+    <mode>: ok, noqueue, empty, status=<code>, delay=<ms>, stall or drop.
+    """
+    import base64
+    import email.utils  # noqa: F401 - used by parse_form
+    import hashlib
+    import json
+    import urllib.parse
+
+    make_certificates(state)
+    issue_certificate(state, "mail", ["DNS:localhost", "IP:127.0.0.1"])
+    spool = os.path.join(state, "spool")
+    os.makedirs(spool, exist_ok=True)
+    expected_auth = "Basic " + base64.b64encode(options.credential.encode()).decode()
+    messages_path = "/v3/%s/messages" % options.domain
+    lock = threading.Lock()
+    shared = {"n": 0, "modes": []}
+
+    class Handler(http.server.BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.1"
+
+        def answer(self, status, body, extra=()):
+            data = body.encode() if isinstance(body, str) else body
+            self.send_response(status)
+            for k, v in extra:
+                self.send_header(k, v)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            self.wfile.write(data)
+            log_line(state, "requests.log", "%s %s %d" % (self.command, self.path, status))
+
+        def control(self):
+            query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query)
+            mode = query.get("mode", ["ok"])[0]
+            count = int(query.get("n", ["1"])[0])
+            with lock:
+                shared["modes"] = [mode] * count
+            self.answer(200, "ok")
+
+        def do_GET(self):
+            if self.path.startswith("/control"):
+                return self.control()
+            self.answer(404, json.dumps({"message": "Not here"}))
+
+        def do_POST(self):
+            if self.path.startswith("/control"):
+                return self.control()
+            length = int(self.headers.get("Content-Length", "0"))
+            body = self.rfile.read(length)
+            if self.headers.get("Authorization") != expected_auth:
+                return self.answer(401, "Forbidden",
+                                   [("WWW-Authenticate", 'Basic realm="messages"')])
+            if self.path != messages_path:
+                return self.answer(404, json.dumps({"message": "Domain not found"}))
+            parts = parse_form(self.headers.get("Content-Type", ""), body)
+            names = [p[0] for p in parts]
+            for field in ("to", "from", "subject"):
+                if field not in names:
+                    return self.answer(400, json.dumps(
+                        {"message": "'%s' parameter is missing" % field}))
+            if "text" not in names and "html" not in names:
+                return self.answer(400, json.dumps({"message": "'text' parameter is missing"}))
+            with lock:
+                mode = shared["modes"].pop(0) if shared["modes"] else "ok"
+            if mode == "stall":
+                log_line(state, "requests.log", "%s %s stalled" % (self.command, self.path))
+                time.sleep(3600)
+                return
+            if mode == "drop":
+                log_line(state, "requests.log", "%s %s dropped" % (self.command, self.path))
+                self.close_connection = True
+                self.connection.shutdown(socket.SHUT_RDWR)
+                return
+            if mode == "noqueue":
+                return self.answer(200, json.dumps({"message": "Thank you."}))
+            if mode == "empty":
+                return self.answer(200, b"")
+            if mode.startswith("status="):
+                return self.answer(int(mode[7:]), json.dumps({"message": "Server trouble"}))
+            if mode.startswith("delay="):
+                time.sleep(int(mode[6:]) / 1000.0)
+            with lock:
+                shared["n"] += 1
+                n = shared["n"]
+            folder = os.path.join(spool, str(n))
+            os.makedirs(folder + ".tmp")
+            fields = []
+            attachments = 0
+            for name, filename, data in parts:
+                if name == "attachment":
+                    attachments += 1
+                    with open(os.path.join(folder + ".tmp", "attachment%d.bin" % attachments),
+                              "wb") as f:
+                        f.write(data)
+                    fields.append([name, {"name": filename, "size": len(data),
+                                          "sha256": hashlib.sha256(data).hexdigest()}])
+                    continue
+                if name == "html":
+                    with open(os.path.join(folder + ".tmp", "body.html"), "wb") as f:
+                        f.write(data)
+                fields.append([name, data.decode("utf-8", "replace")])
+            with open(os.path.join(folder + ".tmp", "message.json"), "w") as f:
+                json.dump({"auth": "auth ok", "fields": fields}, f, indent=1)
+            os.replace(folder + ".tmp", folder)
+            message_id = "<%d@%s>" % (n, options.domain)
+            self.answer(200, json.dumps({"id": message_id, "message": "Queued. Thank you."}))
+
+        def log_message(self, fmt, *args):
+            pass
+
+    server = TlsServer(("127.0.0.1", 0), Handler)
+    server.context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    server.context.load_cert_chain(os.path.join(state, "mail.pem"),
+                                   os.path.join(state, "mail.key"))
+    server.state = state
+    write_atomic(os.path.join(state, "port"), str(server.server_address[1]))
+    server.serve_forever()
+
+
+def serve_pages(state, fixtures):
+    """Plain HTTP pages from STATEDIR/pages; "/" is index.html, "/stall" never answers and a
+    missing page is a 404 that has a body."""
+    pages = os.path.join(state, "pages")
+    if fixtures and os.path.isdir(fixtures):
+        shutil.copytree(fixtures, pages)
+    else:
+        os.makedirs(pages)
+        with open(os.path.join(pages, "index.html"), "w") as f:
+            f.write("<html><body>ok</body></html>\n")
+
+    class Handler(http.server.BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.1"
+
+        def do_GET(self):
+            path = self.path.split("?")[0]
+            log_line(state, "requests.log", "GET " + path)
+            if path == "/stall":
+                time.sleep(3600)
+                return
+            name = "index.html" if path == "/" else path.lstrip("/")
+            file = os.path.join(pages, name)
+            if ".." not in name.split("/") and os.path.isfile(file):
+                with open(file, "rb") as f:
+                    data = f.read()
+                status = 200
+            else:
+                data = b"<html><body>No such page</body></html>\n"
+                status = 404
+            self.send_response(status)
+            self.send_header("Content-Type", "text/html")
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            self.wfile.write(data)
+
+        def log_message(self, fmt, *args):
+            pass
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    write_atomic(os.path.join(state, "port"), str(server.server_address[1]))
+    server.serve_forever()
+
+
 def authorized(handler):
     """Answers the request of an https-auth peer when its credentials are missing or wrong
     (401 with a Basic challenge) or its path starts with /fail500/ (500); True otherwise."""
@@ -260,7 +502,7 @@ def stop(state):
     return 0
 
 
-def start(kind, state, fixtures, lifetime):
+def start(kind, state, fixtures, lifetime, options=None):
     stop(state)
     shutil.rmtree(state, ignore_errors=True)
     os.makedirs(state)
@@ -275,6 +517,8 @@ def start(kind, state, fixtures, lifetime):
         timer = threading.Timer(lifetime, lambda: os._exit(0))
         timer.daemon = True
         timer.start()
+        if options is not None and options.parent_pid:
+            watch_parent(options.parent_pid)
         try:
             if kind in ("ftp", "ftp-slow"):
                 serve_ftp(state, fixtures, kind == "ftp-slow")
@@ -282,6 +526,10 @@ def start(kind, state, fixtures, lifetime):
                 serve_stall(state)
             elif kind == "https":
                 serve_https(state)
+            elif kind == "mail":
+                serve_mail(state, options)
+            elif kind == "pages":
+                serve_pages(state, fixtures)
             elif kind == "https-auth":
                 serve_https(state, auth=True)
             elif kind == "s3":
@@ -313,12 +561,16 @@ def main():
     parser.add_argument("args", nargs="+")
     parser.add_argument("--fixtures")
     parser.add_argument("--lifetime", type=float, default=600)
+    parser.add_argument("--parent-pid", type=int, default=0)
+    parser.add_argument("--credential", default=MAIL_CREDENTIAL)
+    parser.add_argument("--domain", default=MAIL_DOMAIN)
     a = parser.parse_args()
     if a.command == "start":
         kind, state = a.args
-        if kind not in ("ftp", "ftp-slow", "stall", "https", "https-auth", "s3"):
+        if kind not in ("ftp", "ftp-slow", "stall", "https", "https-auth", "s3", "mail",
+                        "pages"):
             parser.error("unknown kind " + kind)
-        return start(kind, os.path.abspath(state), a.fixtures, a.lifetime)
+        return start(kind, os.path.abspath(state), a.fixtures, a.lifetime, a)
     return stop(os.path.abspath(a.args[0]))
 
 

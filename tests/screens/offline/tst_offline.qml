@@ -64,7 +64,7 @@ Item {
             saved.item.refresh(true)
             var result = findChild(saved.item, "resultText")
             // Only what the cloud object reported is shown.
-            compare(result.text, "You are not connected to the Internet")
+            compare(result.text, "The online services are not configured on this device.")
             verify(!claims.test(result.text), result.text)
             verify(testFiles.exists("post/Q1"), "the order left the queue")
             compare(findChild(saved.item, "queuedView").count, 1)
@@ -87,7 +87,7 @@ Item {
             customer.visible = true
             veskData.asyncGetTransfers()
             var popup = findChild(customer.item, "warningPopup")
-            compare(popup.text, "You are not connected to the Internet")
+            compare(popup.text, "The online services are not configured on this device.")
             verify(!claims.test(popup.text))
             customer.visible = false
         }
