@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QMap>
+#include <QPointer>
 #include <QQmlContext>
 #include <QRandomGenerator>
 
@@ -27,6 +28,12 @@ const QString kBadIndex = QStringLiteral("Internal error: invalid staffIndex");
 const QString kBadID = QStringLiteral("Internal error: invalid staffID");
 const QString kCodeFailed = QStringLiteral("Failed to send access code:\n");
 const QString kCodeLetters = QStringLiteral("ABCDEFGHKMNPQRSTWXYZ");
+const QString kCodeMessage = QStringLiteral(
+    "Access code <b>%1</b> will allow <b>%2</b><br> to use %3 as a Surveyor.<br>This code "
+    "expires after one day.<p>");
+const QString kNoFreeCode = QStringLiteral("No free access code was found, please try again.");
+const int kCodeDraws = 10;
+const qint64 kCodeLifeSeconds = 24 * 3600;
 
 std::function<QString()>& codeSource()
 {
@@ -218,10 +225,24 @@ void StaffManager::_deleteCode(const StaffItem& item)
     const qint64 day = item.jday().toLongLong(&numeric);
     if (numeric && Utils::now().date().toJulianDay() - day > 1)
         return;
-    if (!cloudComms_p) {
+    CloudComms* const cloud = cloudComms_p;
+    if (!cloud) {
         _codeNotDeleted(item, CloudComms::notConnectedText());
         return;
     }
+    // After its day the number may have gone to another account: only our own record goes.
+    QByteArray content;
+    switch (cloud->codeData(item.accessCode(), &content)) {
+    case CloudComms::ObjectState::Missing:
+        return;
+    case CloudComms::ObjectState::Failed:
+        _codeNotDeleted(item, cloud->lastMessage());
+        return;
+    case CloudComms::ObjectState::Found:
+        break;
+    }
+    if (content == _codeRecord(item) && !cloud->removeCode(item.accessCode()))
+        _codeNotDeleted(item, cloud->lastMessage());
 }
 
 void StaffManager::_codeNotDeleted(const StaffItem& item, const QString& why)
@@ -248,16 +269,61 @@ void StaffManager::setCodeSource(std::function<QString()> source)
 
 QString StaffManager::staffConnectCode(int staffI)
 {
-    const QString code = drawAccessCode();
+    QString code = drawAccessCode();
     StaffItem* item = getStaffItem(staffI);
     if (!item) {
         qDebug() << "staffConnectCode invalid staffIndex" << staffI;
         return kCodeFailed + kBadIndex;
     }
-    if (!cloudComms_p)
+    CloudComms* const cloud = cloudComms_p;
+    if (!cloud)
         return kCodeFailed + CloudComms::notConnectedText();
-    Q_UNUSED(code)
-    return kCodeFailed + CloudComms::notConnectedText();
+    // The screen, and with it this manager, may go while a request waits.
+    const QPointer<StaffItem> alive(item);
+
+    // A number another account still uses is drawn again: the code login lets a code in for
+    // 24 hours after its upload.
+    for (int draw = 1;; ++draw) {
+        QDateTime modified;
+        const CloudComms::ObjectState state = cloud->codeState(code, &modified);
+        if (state == CloudComms::ObjectState::Failed || !alive)
+            return kCodeFailed + cloud->lastMessage();
+        const bool live = state == CloudComms::ObjectState::Found
+            && (!modified.isValid() || modified.secsTo(Utils::now()) <= kCodeLifeSeconds);
+        if (!live)
+            break;
+        if (draw == kCodeDraws)
+            return kCodeFailed + kNoFreeCode;
+        code = drawAccessCode();
+    }
+
+    const QString previousCode = item->accessCode();
+    const QString previousDay = item->jday();
+    item->assign_accessCode(code);
+    item->assign_jday(QString::number(Utils::now().date().toJulianDay()));
+    // One substitution, so that a "%1" inside the name stays as it is.
+    const QString message =
+        kCodeMessage.arg(code, item->shortName().toHtmlEscaped(), Utils::appname);
+    if (cloud->copyDataToBucket(_codeRecord(*item), code, cloud->codesBucket())) {
+        if (alive)
+            saveStaff(item);
+        return message;
+    }
+    // The previous code is still the one in the bucket; a saveAllStaff during the wait may have
+    // stored the new one.
+    if (alive) {
+        item->assign_accessCode(previousCode);
+        item->assign_jday(previousDay);
+        saveStaff(item);
+    }
+    return kCodeFailed + cloud->lastMessage();
+}
+
+QByteArray StaffManager::_codeRecord(const StaffItem& item)
+{
+    const QString account = Utils::settings->value(QStringLiteral("regem_s"), QString()).toString();
+    return (item.staffID() + QLatin1Char(',') + item.shortName() + QLatin1Char(',') + account)
+        .toUtf8();
 }
 
 QString StaffManager::idFromName(const QString& shortName) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -72,6 +73,8 @@ private:
     void _writeUserLists() const;
     void _deleteCode(const StaffItem& item);
     static void _codeNotDeleted(const StaffItem& item, const QString& why);
+    // "staff ID,short name,account e-mail", as the code login reads it.
+    static QByteArray _codeRecord(const StaffItem& item);
 
     QQmlObjectListModel<StaffItem>* m_model = nullptr;
     QStringList m_allTeams;

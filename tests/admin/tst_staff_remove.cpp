@@ -1,3 +1,4 @@
+#include "codepeer.h"
 #include "stafffixture.h"
 
 #include "admin/staffitem.h"
@@ -8,6 +9,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -31,12 +33,22 @@ class TestStaffRemove : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { TestSupport::initApplicationFolders(); }
+    void initTestCase();
     void refused_data();
     void refused();
     void removed_data();
     void removed();
+
+private:
+    CodePeer m_peers;
+    QString m_noPeers;
 };
+
+void TestStaffRemove::initTestCase()
+{
+    TestSupport::initApplicationFolders();
+    m_noPeers = m_peers.prepare();
+}
 
 void TestStaffRemove::refused_data()
 {
@@ -71,20 +83,51 @@ void TestStaffRemove::refused()
 void TestStaffRemove::removed_data()
 {
     QTest::addColumn<QString>("day");
+    QTest::addColumn<int>("cloud"); // a CodePeer variant, or -1 for none
+    QTest::addColumn<QByteArray>("object"); // under K1234 beforehand; empty for none
+    QTest::addColumn<bool>("deleted");
     QTest::addColumn<bool>("warned");
-    QTest::newRow("live code, no cloud object") << today() << true;
+
+    const int none = -1;
+    const QByteArray own = "2,JS,shop@example.com";
+    const QByteArray other = "9,ZZ,other@example.com";
+    const QString yesterday = QString::number(Utils::now().date().toJulianDay() - 1);
+    const QString older = QString::number(Utils::now().date().toJulianDay() - 2);
+    QTest::newRow("own code deleted") << today() << int(CodePeer::Working) << own << true << false;
+    QTest::newRow("yesterday's own code deleted")
+        << yesterday << int(CodePeer::Working) << own << true << false;
+    QTest::newRow("another account's code kept")
+        << today() << int(CodePeer::Working) << other << false << false;
+    QTest::newRow("no code object")
+        << today() << int(CodePeer::Working) << QByteArray() << false << false;
     QTest::newRow("code from before yesterday, nothing asked")
-        << QString::number(Utils::now().date().toJulianDay() - 2) << false;
+        << older << int(CodePeer::Working) << own << false << false;
+    QTest::newRow("endpoint down")
+        << today() << int(CodePeer::EndpointDown) << QByteArray() << false << true;
+    QTest::newRow("no cloud object") << today() << none << QByteArray() << false << true;
 }
 
 void TestStaffRemove::removed()
 {
     QFETCH(QString, day);
+    QFETCH(int, cloud);
+    QFETCH(QByteArray, object);
+    QFETCH(bool, deleted);
     QFETCH(bool, warned);
+    if (cloud != -1 && !m_noPeers.isEmpty())
+        QSKIP(qPrintable(m_noPeers));
 
     seedMembers(day);
-    CloudComms* const saved = cloudComms_p;
-    cloudComms_p = nullptr;
+    if (cloud == -1) {
+        cloudComms_p = nullptr;
+    } else {
+        m_peers.use(CodePeer::Variant(cloud));
+        if (!object.isEmpty()) {
+            m_peers.use(CodePeer::Working);
+            QVERIFY(m_peers.putForeign("K1234", object));
+            m_peers.use(CodePeer::Variant(cloud));
+        }
+    }
     Utils::settings->setValue("uidList", QStringList{"Admin", "JS", "FT"});
     Utils::settings->setValue("users", QStringList{"Administrator", "Jo Smith", "Fitter Three"});
     StaffManager m;
@@ -95,7 +138,7 @@ void TestStaffRemove::removed()
     TestSupport::MessageCapture log;
 
     QVERIFY(m.removeStaff(1, "2"));
-    cloudComms_p = saved;
+    const QStringList sent = m_peers.requests();
     QCOMPARE(m.error(), QStringLiteral("earlier"));
     QVERIFY(!Utils::iniSettings->contains("staff/2"));
     QCOMPARE(storedStaff("3"), QStringLiteral("FT:Fitter Three::"));
@@ -112,11 +155,19 @@ void TestStaffRemove::removed()
     QCOMPARE(Utils::settings->QSettings::value("users").toStringList().size(), 3);
     QCOMPARE(Utils::iniSettings->QSettings::value("maxID_s").toString(), QStringLiteral("3"));
 
+    QCOMPARE(sent.filter(QRegularExpression("^DELETE /K1234$")).size(), deleted ? 1 : 0);
+    if (!object.isEmpty()) {
+        m_peers.use(CodePeer::Working);
+        QCOMPARE(m_peers.content("K1234"), deleted ? QByteArray("<missing>") : object);
+        // The next row starts without it.
+        m_peers.putForeign("K1234", "x");
+        cloudComms_p->removeCode("K1234");
+    }
     const QStringList lines = log.messages();
     QCOMPARE(lines.filter("not deleted").size(), warned ? 1 : 0);
     if (warned)
         QVERIFY(lines.filter("not deleted").first().contains("staff member 2"));
-    QVERIFY(lines.filter("K1234").isEmpty());
+    QVERIFY2(lines.filter("K1234").isEmpty(), qPrintable(lines.join('\n')));
 }
 
 QTEST_GUILESS_MAIN(TestStaffRemove)
