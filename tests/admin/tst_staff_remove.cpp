@@ -19,11 +19,11 @@ QString today()
     return QString::number(Utils::now().date().toJulianDay());
 }
 
-// Members 1 to 3; member 2 holds the code K1234 issued on `day`.
+// Members 1 to 3; member 2 holds the code R1234 issued on `day`.
 void seedMembers(const QString& day)
 {
     seedStaff({{"1", "Admin:Administrator::"},
-               {"2", "JS:Jo Smith:K1234:" + day},
+               {"2", "JS:Jo Smith:R1234:" + day},
                {"3", "FT:Fitter Three::"}});
     Utils::iniSettings->setValue("maxID_s", "3");
 }
@@ -77,14 +77,14 @@ void TestStaffRemove::refused()
     QCOMPARE(names.count(), 0);
     QCOMPARE(m.staffIDList(), QStringList({"1", "2", "3"}));
     QCOMPARE(m.getStaffItems()->rowCount(), 3);
-    QCOMPARE(storedStaff("2"), "JS:Jo Smith:K1234:" + today());
+    QCOMPARE(storedStaff("2"), "JS:Jo Smith:R1234:" + today());
 }
 
 void TestStaffRemove::removed_data()
 {
     QTest::addColumn<QString>("day");
     QTest::addColumn<int>("cloud"); // a CodePeer variant, or -1 for none
-    QTest::addColumn<QByteArray>("object"); // under K1234 beforehand; empty for none
+    QTest::addColumn<QByteArray>("object"); // under R1234 beforehand; empty for none
     QTest::addColumn<bool>("deleted");
     QTest::addColumn<bool>("warned");
 
@@ -124,7 +124,7 @@ void TestStaffRemove::removed()
         m_peers.use(CodePeer::Variant(cloud));
         if (!object.isEmpty()) {
             m_peers.use(CodePeer::Working);
-            QVERIFY(m_peers.putForeign("K1234", object));
+            QVERIFY(m_peers.putForeign("R1234", object));
             m_peers.use(CodePeer::Variant(cloud));
         }
     }
@@ -155,19 +155,19 @@ void TestStaffRemove::removed()
     QCOMPARE(Utils::settings->QSettings::value("users").toStringList().size(), 3);
     QCOMPARE(Utils::iniSettings->QSettings::value("maxID_s").toString(), QStringLiteral("3"));
 
-    QCOMPARE(sent.filter(QRegularExpression("^DELETE /K1234$")).size(), deleted ? 1 : 0);
+    QCOMPARE(sent.filter(QRegularExpression("^DELETE /R1234$")).size(), deleted ? 1 : 0);
     if (!object.isEmpty()) {
         m_peers.use(CodePeer::Working);
-        QCOMPARE(m_peers.content("K1234"), deleted ? QByteArray("<missing>") : object);
+        QCOMPARE(m_peers.content("R1234"), deleted ? QByteArray("<missing>") : object);
         // The next row starts without it.
-        m_peers.putForeign("K1234", "x");
-        cloudComms_p->removeCode("K1234");
+        m_peers.putForeign("R1234", "x");
+        cloudComms_p->removeCode("R1234");
     }
     const QStringList lines = log.messages();
     QCOMPARE(lines.filter("not deleted").size(), warned ? 1 : 0);
     if (warned)
         QVERIFY(lines.filter("not deleted").first().contains("staff member 2"));
-    QVERIFY2(lines.filter("K1234").isEmpty(), qPrintable(lines.join('\n')));
+    QVERIFY2(lines.filter("R1234").isEmpty(), qPrintable(lines.join('\n')));
 }
 
 QTEST_GUILESS_MAIN(TestStaffRemove)

@@ -7,6 +7,7 @@
 #include "foundation/globals.h"
 #include "foundation/platform.h"
 #include "foundation/utils.h"
+#include "tests/admin/codepeer.h"
 #include "tests/admin/stafffixture.h"
 #include "tests/support/qmltestsupport.h"
 #include "tests/support/testsupport.h"
@@ -15,6 +16,9 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
+
+StaffTestTools::StaffTestTools() = default;
+StaffTestTools::~StaffTestTools() = default;
 
 void StaffTestTools::seed(const QVariantMap& records)
 {
@@ -39,6 +43,15 @@ void StaffTestTools::setDraws(const QStringList& codes)
     StaffManager::setCodeSource([next] { return next->isEmpty() ? QString() : next->takeFirst(); });
 }
 
+bool StaffTestTools::useCloud(const QString& variant)
+{
+    if (!m_missing.isEmpty())
+        return false;
+    peers->use(variant == QLatin1String("missingCodes") ? CodePeer::MissingCodesBucket
+                                                        : CodePeer::Working);
+    return true;
+}
+
 QString StaffTestTools::today() const
 {
     return QString::number(Utils::now().date().toJulianDay());
@@ -54,8 +67,8 @@ void StaffSetup::applicationAvailable()
     QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
     TestSupport::initApplicationFolders();
     registerQmlTypes();
-    m_cloud = std::make_unique<CloudComms>(nullptr);
-    cloudComms_p = m_cloud.get();
+    m_tools.peers = std::make_unique<CodePeer>();
+    m_tools.m_missing = m_tools.peers->prepare();
     m_platform = std::make_unique<Platform>();
 }
 
@@ -74,6 +87,5 @@ void StaffSetup::cleanupTestCase()
 {
     StaffManager::setCodeSource({});
     context_p = nullptr;
-    cloudComms_p = nullptr;
-    m_cloud.reset();
+    m_tools.peers.reset();
 }

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-class CloudComms;
+class CodePeer;
 class Platform;
 class QQmlEngine;
 
@@ -17,12 +17,22 @@ class StaffTestTools : public QObject
 {
     Q_OBJECT
 public:
+    StaffTestTools();
+    ~StaffTestTools() override;
+
     // Replaces the shared staff records with `records` (staff ID -> record).
     Q_INVOKABLE void seed(const QVariantMap& records);
     Q_INVOKABLE QString stored(const QString& staffID) const;
     // The next access codes drawn; an empty list restores the random draw.
     Q_INVOKABLE void setDraws(const QStringList& codes);
     Q_INVOKABLE QString today() const;
+    // A fresh cloud object against the peer: "working", or "missingCodes" (no codes bucket).
+    Q_INVOKABLE bool useCloud(const QString& variant);
+    // Why the object-storage peers cannot be used here; empty when they can.
+    Q_INVOKABLE QString peersMissing() const { return m_missing; }
+
+    std::unique_ptr<CodePeer> peers;
+    QString m_missing;
 };
 
 // The staff screen on the real manager, stores and cloud services object.
@@ -39,7 +49,6 @@ public slots:
     void cleanupTestCase();
 
 private:
-    std::unique_ptr<CloudComms> m_cloud;
     std::unique_ptr<Platform> m_platform;
     StaffTestTools m_tools;
 };

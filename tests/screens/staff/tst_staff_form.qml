@@ -22,6 +22,7 @@ Item {
 
         function init() {
             staffTest.setDraws([])
+            staffTest.useCloud("working")
             day = staffTest.today()
             staffTest.seed({ "1": "Admin:Administrator::",
                              "2": "FT:Fitter Three:B2000:" + day,
@@ -161,7 +162,9 @@ Item {
             tryCompare(dlg, "visible", false)
             tryCompare(list(), "count", 4)
             compare(inRow(3, "shortNameLabel").text, "KL")
-            compare(staffTest.stored("4"), "KL:Kay Lee::")
+            // Its first code was issued with it.
+            verify(/^KL:Kay Lee:[A-Z][0-9]{4}:[0-9]+$/.test(staffTest.stored("4")),
+                   staffTest.stored("4"))
         }
 
         function test_focus() {
@@ -183,22 +186,61 @@ Item {
             compare(host.manager.staffList, ["Admin", "FT"])
         }
 
-        function test_codeReplyColour() {
+        function test_codeReply_data() {
+            return [
+                { tag: "issued", cloud: "working", failed: false },
+                { tag: "upload fails", cloud: "missingCodes", failed: true },
+            ]
+        }
+        function test_codeReply(data) {
+            if (staffTest.peersMissing() !== "")
+                skip(staffTest.peersMissing())
+            verify(staffTest.useCloud(data.cloud))
+            // Earlier runs against the same peer keep their codes live: several to draw from.
+            staffTest.setDraws(["Q5001", "Q5002", "Q5003", "Q5004", "Q5005", "Q5006"])
             var back = item("staffBackButton")
-            var replies = []
-            var code = inRow(1, "codeField")
+            var block = row(1)
+            var during = []
+            host.manager.getStaffItem(1).accessCodeChanged.connect(function(code) {
+                during.push({ code: code, back: back.enabled, block: block.enabled })
+            })
             mouseClick(inRow(1, "newCodeButton"))
             var popup = item("staffInfoPopup")
             tryCompare(popup, "opened", true)
             var text = item("staffInfoText")
-            verify(text.text.indexOf("Failed to send access code:\n") === 0, text.text)
-            compare(String(text.color), "#ff0000")
-            compare(text.textFormat, Text.PlainText)
-            compare(popup.parent, row(1))
-            compare(popup.y, row(1).height - 80)
-            verify(row(1).enabled)
+            var code = inRow(1, "codeField")
+            verify(during.length > 0, "the code showed during the call")
+            compare(during[0].back, false, "Back is disabled during the call")
+            compare(during[0].block, false, "the member's block is disabled during the call")
             verify(back.enabled)
-            compare(code.text, "B2000", "a failed issue keeps the previous code")
+            verify(block.enabled)
+            compare(popup.parent, block)
+            compare(popup.y, block.height - 80)
+            if (data.failed) {
+                verify(text.text.indexOf("Failed to send access code:\n") === 0, text.text)
+                compare(String(text.color), "#ff0000")
+                compare(text.textFormat, Text.PlainText)
+                compare(code.text, "B2000", "a failed upload keeps the previous code")
+                compare(staffTest.stored("2"), "FT:Fitter Three:B2000:" + day)
+                return
+            }
+            verify(/^Q500[1-6]$/.test(code.text), code.text)
+            compare(text.text, "Access code <b>" + code.text + "</b> will allow <b>FT</b><br> to use "
+                    + "Varlo Shutters as a Surveyor.<br>This code expires after one day.<p>")
+            compare(String(text.color), "#000000")
+            compare(text.textFormat, Text.RichText)
+            compare(staffTest.stored("2"), "FT:Fitter Three:" + code.text + ":" + day)
+
+            // A later error keeps the colour of the last message.
+            popup.close()
+            var dlg = openAdder()
+            item("userIdField").forceActiveFocus()
+            typeText("ft")
+            mouseClick(item("staffSaveButton"))
+            tryCompare(popup, "opened", true)
+            compare(text.text, "The short name ft already exists")
+            compare(String(text.color), "#000000")
+            compare(text.textFormat, Text.PlainText)
         }
 
         function test_backStoresAndLeaves() {
