@@ -37,23 +37,22 @@ QByteArray blank(QRandomGenerator& random)
 
 QByteArray scalar(QRandomGenerator& random)
 {
-    static const char* const values[] = {
-        "\"plain\"",
-        "\"esc \\\" \\\\ \\/ \\b \\f \\n \\r \\t end\"",
-        "\"\\u00e9t\\u00E9 \\u20ac \\u0041\"",
-        "\"raw \xc3\xa9 \xc2\xa3 \xe2\x82\xac \xf0\x9f\x98\x80\"",
-        "\"brackets ] } [ { , : inside\"",
-        "\"\"",
-        "0",
-        "-0",
-        "12",
-        "-3.25",
-        "1.5e3",
-        "2E-2",
-        "0.125e+1",
-        "true",
-        "false",
-        "null"};
+    static const char* const values[] = {"\"plain\"",
+                                         "\"esc \\\" \\\\ \\/ \\b \\f \\n \\r \\t end\"",
+                                         "\"\\u00e9t\\u00E9 \\u20ac \\u0041\"",
+                                         "\"raw \xc3\xa9 \xc2\xa3 \xe2\x82\xac \xf0\x9f\x98\x80\"",
+                                         "\"brackets ] } [ { , : inside\"",
+                                         "\"\"",
+                                         "0",
+                                         "-0",
+                                         "12",
+                                         "-3.25",
+                                         "1.5e3",
+                                         "2E-2",
+                                         "0.125e+1",
+                                         "true",
+                                         "false",
+                                         "null"};
     return values[random.bounded(16)];
 }
 
@@ -80,16 +79,16 @@ QByteArray value(QRandomGenerator& random, int depth)
 // `items` is the items value; `extra` one more member, or empty.
 QByteArray order(QRandomGenerator& random, const QByteArray& items, const QByteArray& extra)
 {
-    QList<QByteArray> members{
-        "\"orderID\":\"240305-1AB-" + QByteArray::number(random.bounded(100)) + "\"",
-        "\"custAddr\":" + scalar(random),
-        "\"custPhone\":\"01234 567\"",
-        "\"custEmail\":\"a\\u0040b.example\"",
-        "\"apmnt\":\"2024-03-05T10:30:00\"",
-        "\"confirm\":" + QByteArray(random.bounded(2) ? "true" : "false"),
-        "\"props\":{\"pif\":true,\"list\":" + value(random, 2) + "}",
-        "\"note\":" + value(random, 1),
-        "\"items\":" + items};
+    QList<QByteArray> members{"\"orderID\":\"240305-1AB-" + QByteArray::number(random.bounded(100))
+                                  + "\"",
+                              "\"custAddr\":" + scalar(random),
+                              "\"custPhone\":\"01234 567\"",
+                              "\"custEmail\":\"a\\u0040b.example\"",
+                              "\"apmnt\":\"2024-03-05T10:30:00\"",
+                              "\"confirm\":" + QByteArray(random.bounded(2) ? "true" : "false"),
+                              "\"props\":{\"pif\":true,\"list\":" + value(random, 2) + "}",
+                              "\"note\":" + value(random, 1),
+                              "\"items\":" + items};
     if (!extra.isEmpty())
         members.append(extra);
     for (int i = members.size() - 1; i > 0; --i)
