@@ -90,8 +90,8 @@ int main(int argc, char* argv[])
     tls.addCaCertificates(ca);
     QSslConfiguration::setDefaultConfiguration(tls);
 
-    const QString folder = QStandardPaths::standardLocations(QStandardPaths::DownloadLocation)
-                               .value(0);
+    const QString folder =
+        QStandardPaths::standardLocations(QStandardPaths::DownloadLocation).value(0);
     QDir().mkpath(folder);
     const qint64 size = Bench::full() ? 256LL * 1024 * 1024 : 2LL * 1024 * 1024;
     const QUrl url = bigUrl(size);

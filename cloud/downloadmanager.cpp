@@ -91,7 +91,8 @@ QString DownloadManager::saveFileName(const QUrl& url) const
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     for (int n = 1;; ++n) {
         if (dot > 0)
-            path = QStringLiteral("%1(%2)%3").arg(prefix + name.left(dot)).arg(n).arg(name.mid(dot));
+            path =
+                QStringLiteral("%1(%2)%3").arg(prefix + name.left(dot)).arg(n).arg(name.mid(dot));
         else
             path = QStringLiteral("%1.%2").arg(prefix + name).arg(n);
         if (!QFile::exists(path))
@@ -132,6 +133,8 @@ void DownloadManager::startNextDownload()
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
     m_currentReply = m_networkManager->get(request);
+    // A bounded buffer makes the network wait for the disk, so a large file is never held.
+    m_currentReply->setReadBufferSize(8 * 1024 * 1024);
     connect(m_currentReply, &QNetworkReply::downloadProgress, this,
             &DownloadManager::downloadProgress);
     connect(m_currentReply, &QNetworkReply::finished, this, &DownloadManager::downloadFinished);
@@ -159,7 +162,8 @@ void DownloadManager::downloadReadyRead()
 
 void DownloadManager::downloadError(QNetworkReply::NetworkError error)
 {
-    qWarning() << "downloadError" << QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
+    qWarning() << "downloadError"
+               << QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
 }
 
 bool DownloadManager::isHttpRedirect() const
@@ -168,7 +172,7 @@ bool DownloadManager::isHttpRedirect() const
         return false;
     const int status = m_currentReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     return status == 301 || status == 302 || status == 303 || status == 305 || status == 307
-           || status == 308;
+        || status == 308;
 }
 
 void DownloadManager::reportRedirect()

@@ -22,14 +22,15 @@ QString downloads()
 
 QUrl peerUrl(const QString& path)
 {
-    return QUrl(QStringLiteral("https://127.0.0.1:%1/%2").arg(CloudTest::peerPort(kPeer)).arg(path));
+    return QUrl(
+        QStringLiteral("https://127.0.0.1:%1/%2").arg(CloudTest::peerPort(kPeer)).arg(path));
 }
 
 // Requests the server saw, whether or not they got past the handshake.
 int peerRequests()
 {
     return CloudTest::peerLog(kPeer).size()
-           + CloudTest::peerLog(kPeer, QStringLiteral("handshake.log")).size();
+        + CloudTest::peerLog(kPeer, QStringLiteral("handshake.log")).size();
 }
 
 QByteArray served(const QString& name)
@@ -255,8 +256,7 @@ void TestDownloadManager::rateTexts_data()
     QTest::newRow("a third") << 0LL << 0LL << 1LL << 3LL << "33%" << 1.0 / 3;
     QTest::newRow("29 of 100") << 0LL << 0LL << 29LL << 100LL << "29%" << 0.29;
     QTest::newRow("unknown total at first") << 0LL << 0LL << 500LL << -1LL << "0%" << 0.0;
-    QTest::newRow("total lost keeps the last")
-        << 45LL << 100LL << 60LL << 0LL << "45%" << 0.45;
+    QTest::newRow("total lost keeps the last") << 45LL << 100LL << 60LL << 0LL << "45%" << 0.45;
     QTest::newRow("negative total keeps the last")
         << 45LL << 100LL << 60LL << -1LL << "45%" << 0.45;
 }
@@ -273,7 +273,8 @@ void TestDownloadManager::rateTexts()
     DownloadManager m;
     QCOMPARE(m.rate(), QString());
     auto report = [&m](qint64 r, qint64 t) {
-        return QMetaObject::invokeMethod(&m, "downloadProgress", Q_ARG(qint64, r), Q_ARG(qint64, t));
+        return QMetaObject::invokeMethod(&m, "downloadProgress", Q_ARG(qint64, r),
+                                         Q_ARG(qint64, t));
     };
     if (firstTotal != 0)
         QVERIFY(report(firstReceived, firstTotal));
@@ -336,14 +337,12 @@ void TestDownloadManager::install_data()
     QTest::newRow("exe, matching digest")
         << QStringList{".exe"} << true << "Setup.exe" << right
         << QStringList{"startInstaller %path"} << QStringList{"shutdown"};
-    QTest::newRow("pkg, different digest")
-        << mac << true << "Setup.pkg" << sha256("other") << QStringList{"revealFolder %dir"}
-        << notVerified;
+    QTest::newRow("pkg, different digest") << mac << true << "Setup.pkg" << sha256("other")
+                                           << QStringList{"revealFolder %dir"} << notVerified;
     QTest::newRow("pkg, no digest") << mac << true << "Setup.pkg" << QString()
                                     << QStringList{"revealFolder %dir"} << notVerified;
-    QTest::newRow("pkg, digest cut short")
-        << mac << true << "Setup.pkg" << right.left(63) << QStringList{"revealFolder %dir"}
-        << notVerified;
+    QTest::newRow("pkg, digest cut short") << mac << true << "Setup.pkg" << right.left(63)
+                                           << QStringList{"revealFolder %dir"} << notVerified;
     QTest::newRow("zip under the pkg rule")
         << mac << true << "Setup.zip" << right << QStringList() << QStringList{"finished"};
 }
