@@ -97,24 +97,26 @@ int main(int argc, char* argv[])
     const QUrl url = bigUrl(size);
     const QString saved = folder + QStringLiteral("/big");
     RecordingPlatformServices services;
-    const int runs = Bench::full() ? 2 : 1;
+    // Broken on purpose, the manager fetches half the file.
+    const QUrl managedUrl = Bench::broken() ? bigUrl(size / 2) : url;
 
     QNetworkAccessManager nam;
     const QString floorFile = folder + QStringLiteral("/floor.bin");
-    const qint64 floor = Bench::best(runs, [&] { bareGet(nam, url, floorFile); });
+    const Bench::Pair time = Bench::bestPair(
+        Bench::rounds(), [&] { managed(managedUrl); }, [&] { bareGet(nam, url, floorFile); },
+        [&] {
+            QFile::remove(saved);
+            QFile::remove(floorFile);
+        });
     Bench::check(QFileInfo(floorFile).size() == size, "the bare GET got every byte");
-    QFile::remove(floorFile);
-
-    qint64 memory = 0;
-    const qint64 time = Bench::best(runs, [&] {
-        QFile::remove(saved);
-        memory = std::max(memory, peakGrowth([&] { managed(url); }));
-    });
+    QFile::remove(saved);
+    const qint64 memory = peakGrowth([&] { managed(managedUrl); });
     Bench::check(QFileInfo(saved).size() == size, "the download saved every byte");
     QFile::remove(saved);
+    QFile::remove(floorFile);
 
     std::printf("download of %lld MiB\n", size / (1024 * 1024));
-    Bench::reportRatio("  DownloadManager against a bare GET", time, floor, 1.5);
+    Bench::reportRatio("  DownloadManager against a bare GET", time.measured, time.floor, 1.5);
     std::printf("  peak memory growth %10.1f MiB  target 32 MiB\n", memory / 1048576.0);
     Bench::overTarget(memory > 32LL * 1024 * 1024);
     return Bench::exitCode();

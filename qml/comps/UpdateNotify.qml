@@ -93,7 +93,7 @@ Popup {
                 objectName: "updateButton"
                 text: "Update..."
                 visible: notice.newVersion
-                onClicked: notice.update()
+                onClicked: notice.startUpdate()
             }
         }
 
@@ -144,7 +144,7 @@ Popup {
         compLoader.source = ""
     }
 
-    function update() {
+    function startUpdate() {
         if (platform.touchScreen) {
             if (platform.os === "ios")
                 platformServices.openExternally(String(staticSettings.value("iosapp_s", "")))
