@@ -923,17 +923,24 @@ void TestSettings::editorsArePlaceholders_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("shown");
     QTest::addColumn<bool>("rereads");
     QTest::newRow("delivery addresses") << "businessDetailsButton"
-                                        << "businessForm" << true;
+                                        << "businessForm"
+                                        << "businessHeader"
+                                        << "Delivery Addresses for  C123456 : \nShop Ltd" << true;
     QTest::newRow("staff") << "staffEditButton"
-                           << "staffForm" << false;
+                           << "staffForm"
+                           << "staffFormText"
+                           << "This screen is not available yet." << false;
 }
 
 void TestSettings::editorsArePlaceholders()
 {
     QFETCH(QString, button);
     QFETCH(QString, form);
+    QFETCH(QString, label);
     QFETCH(bool, rereads);
 
     Screen s;
@@ -941,7 +948,7 @@ void TestSettings::editorsArePlaceholders()
     QVERIFY(s.open());
     QVERIFY(s.click(button));
     QVERIFY(s.h.find(form));
-    QCOMPARE(s.text(form + "Text"), QStringLiteral("This screen is not available yet."));
+    QTEST(s.text(label), "shown");
     // Values changed behind the screen show only after the address editor.
     Utils::iniSettings->setValue("markup_d", "300");
     Utils::settings->setValue("showPrices_b", true);
