@@ -923,24 +923,29 @@ void TestSettings::editorsArePlaceholders_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("form");
-    QTest::addColumn<QString>("label");
-    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("textItem");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("back");
     QTest::addColumn<bool>("rereads");
     QTest::newRow("delivery addresses") << "businessDetailsButton"
                                         << "businessForm"
                                         << "businessHeader"
-                                        << "Delivery Addresses for  C123456 : \nShop Ltd" << true;
+                                        << "Delivery Addresses for  C123456 : \nShop Ltd"
+                                        << "businessFormBack" << true;
     QTest::newRow("staff") << "staffEditButton"
                            << "staffForm"
-                           << "staffFormText"
-                           << "This screen is not available yet." << false;
+                           << "staffTitle"
+                           << "Varlo Shutters Surveyors"
+                           << "staffBackButton" << false;
 }
 
 void TestSettings::editorsArePlaceholders()
 {
     QFETCH(QString, button);
     QFETCH(QString, form);
-    QFETCH(QString, label);
+    QFETCH(QString, textItem);
+    QFETCH(QString, text);
+    QFETCH(QString, back);
     QFETCH(bool, rereads);
 
     Screen s;
@@ -948,11 +953,11 @@ void TestSettings::editorsArePlaceholders()
     QVERIFY(s.open());
     QVERIFY(s.click(button));
     QVERIFY(s.h.find(form));
-    QTEST(s.text(label), "shown");
+    QCOMPARE(s.text(textItem), text);
     // Values changed behind the screen show only after the address editor.
     Utils::iniSettings->setValue("markup_d", "300");
     Utils::settings->setValue("showPrices_b", true);
-    QVERIFY(s.click(form + "Back"));
+    QVERIFY(s.click(back));
     QTRY_VERIFY(!s.read("settingsFormLoader", "item").value<QObject*>());
     QCOMPARE(s.text("markupField"), QString(rereads ? "300" : "100"));
 }
