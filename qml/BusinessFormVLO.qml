@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import "qrc:/CustomStyles" 1.0
 import "qrc:/qml/comps"
+import "HtmlText.js" as HtmlText
 
 // The delivery addresses of the current account, on the settings screen's own manager, so
 // every change shows there at once.
@@ -139,7 +140,7 @@ Page {
                             ToolTip.timeout: 5000
                             ToolTip.text: "Remove Delivery Address"
                             onClicked: form.askConfirmation(1, index, "Remove  Delivery Address <b>"
-                                + form.escapeHtml(model.name)
+                                + HtmlText.escapeHtml(model.name)
                                 + "</b>?<br><br>This will remove the address name from the selection list.",
                                 listView)
                         }
@@ -341,11 +342,6 @@ Page {
         // Later, so that the page shows while the fetch waits.
         if (businessManager.delAddressList.length === 0)
             Qt.callLater(fetchAddresses)
-    }
-
-    function escapeHtml(text) {
-        return String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
-            .replace(/"/g, "&quot;")
     }
 
     function showInfo(text, anchor) {

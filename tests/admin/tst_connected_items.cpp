@@ -68,7 +68,7 @@ void TestConnectedItems::lists_data()
 {
     QTest::addColumn<bool>("modelsFirst");
     QTest::addColumn<QByteArray>("earlier"); // a file read before `ini`; empty for none
-    QTest::addColumn<QByteArray>("ini");     // empty: no connections.ini at all
+    QTest::addColumn<QByteArray>("ini"); // empty: no connections.ini at all
     QTest::addColumn<QStringList>("literature");
     QTest::addColumn<QStringList>("videos");
     QTest::addColumn<QStringList>("tutorials");
@@ -80,14 +80,14 @@ void TestConnectedItems::lists_data()
     QTest::newRow("no file after an earlier fill")
         << true << kFull << QByteArray() << none << none << none;
     QTest::newRow("all groups, odd scheme stored as it is")
-        << true << QByteArray() << kFull << literature
-        << QStringList{"x/y=http://x.example/y"} << QStringList{"Odd=javascript:alert(1)"};
+        << true << QByteArray() << kFull << literature << QStringList{"x/y=http://x.example/y"}
+        << QStringList{"Odd=javascript:alert(1)"};
     QTest::newRow("no tutorials group, comma link whole")
         << true << QByteArray()
         << QByteArray("[literature]\nl=http://x/?a=1,b=2\n[videos]\nv=http://v/\n")
         << QStringList{"l=http://x/?a=1,b=2"} << QStringList{"v=http://v/"} << none;
-    QTest::newRow("read before the models exist") << false << QByteArray() << kFull << none << none
-                                                  << none;
+    QTest::newRow("read before the models exist")
+        << false << QByteArray() << kFull << none << none << none;
 }
 
 void TestConnectedItems::lists()
