@@ -262,7 +262,8 @@ int CloudComms::_sendOneOrder()
             QString from = QStringLiteral("%1 <%2>").arg(makeValidUser(account), confirmTo);
             QString subject = kSupplierSubject.arg(account, manOrderID);
             QStringList attachments;
-            const QString xml = Utils::appDataFolder + QStringLiteral("/tmp/Shutter%1.xml").arg(orderID);
+            const QString xml =
+                Utils::appDataFolder + QStringLiteral("/tmp/Shutter%1.xml").arg(orderID);
             if (!upload.isEmpty()
                 && Utils::settings->value(QStringLiteral("attachXml_b"), true).toBool()) {
                 // Never an empty file under the supplier's name: a restart empties tmp/.
@@ -287,8 +288,8 @@ int CloudComms::_sendOneOrder()
         }
 
         if (m_order->mailed < 2) {
-            QString from = kConfirmSender + QLatin1Char('<') + m_config.noReplySender
-                + QLatin1Char('>');
+            QString from =
+                kConfirmSender + QLatin1Char('<') + m_config.noReplySender + QLatin1Char('>');
             QString subject = kConfirmSubject + manOrderID;
             QStringList attachments;
             if (Utils::settings->value(QStringLiteral("attachVlo_b"), true).toBool())
@@ -402,8 +403,8 @@ bool CloudComms::uploadTo3rdParty(const QString& path)
                 return false;
             }
         }
-        const QString result = _runExporter(path, scheme, address, user, password, accountID,
-                                            m_order->supplierUpload);
+        const QString result =
+            _runExporter(path, scheme, address, user, password, accountID, m_order->supplierUpload);
         password.fill('\0');
         if (!result.isEmpty()) {
             emit asyncResult(result);
@@ -428,10 +429,9 @@ bool CloudComms::uploadTo3rdParty(const QString& path)
     return true;
 }
 
-QString CloudComms::_runExporter(const QString& path, const QString& scheme,
-                                 const QString& address, const QString& user,
-                                 const QByteArray& password, const QString& accountID,
-                                 const QString& uploadName)
+QString CloudComms::_runExporter(const QString& path, const QString& scheme, const QString& address,
+                                 const QString& user, const QByteArray& password,
+                                 const QString& accountID, const QString& uploadName)
 {
     // The supplier record and the upload name reach the exporter once it takes them.
     Q_UNUSED(scheme)

@@ -68,8 +68,7 @@ bool CloudComms::registerUser()
 bool CloudComms::_dailyStaffCheck()
 {
     const QDate today = Utils::now().date();
-    const QDate checked =
-        Utils::settings->value(QStringLiteral("postcheck"), QVariant()).toDate();
+    const QDate checked = Utils::settings->value(QStringLiteral("postcheck"), QVariant()).toDate();
     if (checked.isValid() && checked == today)
         return true;
     if (!registerUser()) {
@@ -175,8 +174,7 @@ void CloudComms::getTransfers()
             continue;
         }
         const QByteArray data = withoutSendingState(received);
-        if (!uuid.match(name).hasMatch()
-            && QFileInfo(Utils::ordersFolder + name).isFile())
+        if (!uuid.match(name).hasMatch() && QFileInfo(Utils::ordersFolder + name).isFile())
             name += QStringLiteral("-i");
         const QString path = inbox + name;
         // Written aside and swapped in whole: a short or failed write keeps an earlier file.

@@ -90,8 +90,7 @@ inline bool writeOrder(VeskOrder::OrderState state, const QString& id,
 inline QStringList dataFiles()
 {
     QStringList out;
-    QDirIterator it(Utils::appDataFolder, QDir::Files | QDir::Hidden,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(Utils::appDataFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext())
         out << QDir(Utils::appDataFolder).relativeFilePath(it.next());
     out.sort();
@@ -109,8 +108,8 @@ inline bool seedKeys(const QString& fixture, const QStringList& keys, const QByt
     QNetworkAccessManager manager;
     const QByteArray port =
         TestSupport::readFile(CloudTest::peerDir(fixture) + QStringLiteral("/control")).trimmed();
-    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/seed")
-                                     .arg(QString::fromLatin1(port))));
+    QNetworkRequest request(
+        QUrl(QStringLiteral("http://127.0.0.1:%1/seed").arg(QString::fromLatin1(port))));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setTransferTimeout(60000);
     const QJsonObject spec{{QStringLiteral("bucket"), QStringLiteral("bk")},
@@ -140,8 +139,8 @@ inline QStringList cloudKeys(CloudComms& cloud, const QString& prefix)
 // Removes the objects the sending tests make.
 inline void clearCloud(CloudComms& cloud)
 {
-    for (const char* folder : {"/xfer/fitter/", "/xfer/fitter/sub/", "/xfer/admin/", "/a/",
-                               "/jbs/", "/mod/"}) {
+    for (const char* folder :
+         {"/xfer/fitter/", "/xfer/fitter/sub/", "/xfer/admin/", "/a/", "/jbs/", "/mod/"}) {
         for (const QString& key : cloudKeys(cloud, account + QLatin1String(folder)))
             StorageTest::inEventLoop([&] { cloud.connection()->remove(key, "bk"); });
     }

@@ -64,9 +64,8 @@ void TestTransfers::receive_data()
     QTest::newRow("plain") << "240305-1FX-9" << false << false << "240305-1FX-9";
     QTest::newRow("archived") << "240305-1FX-9" << true << false << "240305-1FX-9";
     QTest::newRow("clash") << "240305-1FX-9" << true << true << "240305-1FX-9-i";
-    QTest::newRow("uuid keeps its name")
-        << "0123abcd-4567-89ab-cdef-0123456789ab" << false << true
-        << "0123abcd-4567-89ab-cdef-0123456789ab";
+    QTest::newRow("uuid keeps its name") << "0123abcd-4567-89ab-cdef-0123456789ab" << false << true
+                                         << "0123abcd-4567-89ab-cdef-0123456789ab";
 }
 
 void TestTransfers::receive()
@@ -177,11 +176,9 @@ void TestTransfers::staffCheck()
     QSignalSpy results(m_cloud.get(), &CloudComms::asyncResult);
     StorageTest::inEventLoop([&] { m_cloud->getTransfers(); });
     QCOMPARE(results.count(), 1);
-    const QString removed =
-        "The user ID: fitter has been removed from this Varlo Shutters account";
+    const QString removed = "The user ID: fitter has been removed from this Varlo Shutters account";
     QCOMPARE(results.at(0).at(0).toString(), fetched ? QString() : removed);
-    QCOMPARE(files(VeskOrder::Received),
-             fetched ? QStringList{"240305-1FX-9"} : QStringList());
+    QCOMPARE(files(VeskOrder::Received), fetched ? QStringList{"240305-1FX-9"} : QStringList());
     const QDate stored = Utils::settings->value("postcheck", QVariant()).toDate();
     if (fetched)
         QCOMPARE(stored, today);
