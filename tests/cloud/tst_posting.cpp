@@ -70,8 +70,9 @@ void TestPosting::init()
     for (auto it = mail.begin(); it != mail.end(); ++it)
         values.insert(it.key(), it.value());
     values.insert("mail/noReplySender", "no-reply@mail.test");
-    values.insert("cloud/connectivityUrl",
-                  QStringLiteral("http://127.0.0.1:%1/").arg(CloudTest::peerPort(fixture("pages"))));
+    values.insert(
+        "cloud/connectivityUrl",
+        QStringLiteral("http://127.0.0.1:%1/").arg(CloudTest::peerPort(fixture("pages"))));
     m_deployment.use(values);
     resetSettings();
     Utils::settings->setValue("ordersemail", "orders@supplier.test");
@@ -97,7 +98,8 @@ void TestPosting::writeEdi(const QString& enabled, const QString& remote)
     edi.setValue("ediUserName", "user");
     SimpleCrypt crypt(CloudTest::cipherKey);
     crypt.setIntegrity(SimpleCrypt::Sha1Check);
-    edi.setValue("ediUserPass", QString::fromLatin1(crypt.encryptToByteArray(QByteArray("secret")).toBase64()));
+    edi.setValue("ediUserPass",
+                 QString::fromLatin1(crypt.encryptToByteArray(QByteArray("secret")).toBase64()));
 }
 
 void TestPosting::queueOrders(int count)
@@ -126,8 +128,9 @@ QString field(const QJsonObject& message, const QString& name)
 {
     for (const QJsonValue& f : message.value("fields").toArray()) {
         if (f.toArray().at(0).toString() == name)
-            return f.toArray().at(1).isString() ? f.toArray().at(1).toString()
-                                                : f.toArray().at(1).toObject().value("name").toString();
+            return f.toArray().at(1).isString()
+                ? f.toArray().at(1).toString()
+                : f.toArray().at(1).toObject().value("name").toString();
     }
     return QString();
 }
@@ -159,8 +162,8 @@ QStringList TestPosting::run(int expectedReports, int waitMs)
     QSignalSpy results(m_cloud.get(), &CloudComms::asyncResult);
     m_cloud->asyncPostOrders();
     // A run is over when it is no longer live and no step is pending.
-    (void)QTest::qWaitFor([&] { return results.count() >= expectedReports && !m_cloud->postingLive(); },
-                    waitMs);
+    (void)QTest::qWaitFor(
+        [&] { return results.count() >= expectedReports && !m_cloud->postingLive(); }, waitMs);
     QTest::qWait(50);
     QStringList texts;
     for (const QList<QVariant>& r : results)
@@ -178,16 +181,26 @@ void TestPosting::chain_data()
     QTest::addColumn<QString>("remote");
     QTest::addColumn<QString>("receipt"); // supplierRcpt afterwards
 
-    QTest::newRow("three orders and a transfer")
-        << 3 << true << false << "orders@supplier.test" << "0" << "Varlo Shutters EDI" << "kept";
-    QTest::newRow("empty folders") << 0 << false << false << "orders@supplier.test" << "0"
-                                   << "Varlo Shutters EDI" << "kept";
-    QTest::newRow("leading xml deleted") << 1 << false << true << "orders@supplier.test" << "0"
-                                         << "Varlo Shutters EDI" << "kept";
-    QTest::newRow("no orders mail") << 2 << false << false << "" << "false"
-                                    << "Varlo Shutters EDI" << "kept";
-    QTest::newRow("other supplier") << 1 << false << false << "orders@supplier.test" << "1"
-                                    << "Other Blinds EDI" << "Other Blinds EDI";
+    QTest::newRow("three orders and a transfer") << 3 << true << false << "orders@supplier.test"
+                                                 << "0"
+                                                 << "Varlo Shutters EDI"
+                                                 << "kept";
+    QTest::newRow("empty folders") << 0 << false << false << "orders@supplier.test"
+                                   << "0"
+                                   << "Varlo Shutters EDI"
+                                   << "kept";
+    QTest::newRow("leading xml deleted") << 1 << false << true << "orders@supplier.test"
+                                         << "0"
+                                         << "Varlo Shutters EDI"
+                                         << "kept";
+    QTest::newRow("no orders mail") << 2 << false << false << ""
+                                    << "false"
+                                    << "Varlo Shutters EDI"
+                                    << "kept";
+    QTest::newRow("other supplier") << 1 << false << false << "orders@supplier.test"
+                                    << "1"
+                                    << "Other Blinds EDI"
+                                    << "Other Blinds EDI";
 }
 
 void TestPosting::chain()
@@ -220,9 +233,8 @@ void TestPosting::chain()
         QCOMPARE(file.value("xfrom").toString(), QString("Admin"));
         QCOMPARE(file.value("supplierRcpt").toString(), receipt);
         QVERIFY(QFileInfo::exists(Utils::ordersFolder + "b/" + kIds[i] + "-b"));
-        QCOMPARE(cloudKeys(*m_cloud, account + "/jbs/").count(account + "/jbs/" + kIds[i]
-                                                                + ".vesk"),
-                 1);
+        QCOMPARE(
+            cloudKeys(*m_cloud, account + "/jbs/").count(account + "/jbs/" + kIds[i] + ".vesk"), 1);
     }
     if (transfer) {
         posted << "240305-1FX-9";
@@ -275,18 +287,18 @@ void TestPosting::failures_data()
     QTest::newRow("unloadable order")
         << "unloadable" << QStringList{"Failed to load order 240305-1FX-1"} << "post" << 0 << 0;
     QTest::newRow("transfer without receiver")
-        << "noxto" << QStringList{"The order 240305-1FX-9 has no valid receiving user."}
-        << "xfer" << 0 << 0;
+        << "noxto" << QStringList{"The order 240305-1FX-9 has no valid receiving user."} << "xfer"
+        << 0 << 0;
     QTest::newRow("transfer to a bad name")
-        << "badxto" << QStringList{"The order 240305-1FX-9 has no valid receiving user."}
-        << "xfer" << 0 << 0;
+        << "badxto" << QStringList{"The order 240305-1FX-9 has no valid receiving user."} << "xfer"
+        << 0 << 0;
     QTest::newRow("user removed")
         << "removed"
         << QStringList{"The user ID: Admin has been removed from this Varlo Shutters account"}
         << "post" << 0 << 0;
     QTest::newRow("offline") << "offline" << QStringList() << "post" << 0 << 0;
-    QTest::newRow("undeletable xml") << "xml" << QStringList{"Failed to remove 0.xml"} << "post"
-                                     << 0 << 0;
+    QTest::newRow("undeletable xml")
+        << "xml" << QStringList{"Failed to remove 0.xml"} << "post" << 0 << 0;
 }
 
 void TestPosting::failures()
@@ -298,8 +310,7 @@ void TestPosting::failures()
     QFETCH(int, mailed);
     const QString id = setup.endsWith("xto") ? "240305-1FX-9" : kIds[0];
     if (setup.endsWith("xto")) {
-        QVERIFY(writeOrder(VeskOrder::ForTransfer, id,
-                           {{"xto", setup == "badxto" ? "../x" : ""}}));
+        QVERIFY(writeOrder(VeskOrder::ForTransfer, id, {{"xto", setup == "badxto" ? "../x" : ""}}));
     } else if (setup == "unloadable") {
         QVERIFY(TestSupport::writeFile(folderOf(VeskOrder::ForPosting) + id, "not an order"));
     } else {
@@ -361,16 +372,21 @@ void TestPosting::retry_data()
 
     const QStringList both{"Varlo Shutters Order from: Acme  Blinds (UK) Ref: Ref 1",
                            kConfirmSubject + "Ref 1"};
-    QTest::newRow("after a refused supplier mail") << "noqueue" << "" << both;
-    QTest::newRow("after a refused confirmation")
-        << "ok,noqueue" << "" << QStringList{kConfirmSubject + "Ref 1"};
-    QTest::newRow("queued again unchanged")
-        << "ok,noqueue" << "requeue" << QStringList{kConfirmSubject + "Ref 1"};
-    QTest::newRow("queued again edited") << "ok,noqueue" << "edit" << both;
-    QTest::newRow("resent") << "ok,noqueue" << "resend" << both;
-    QTest::newRow("imported with stale records") << "ok,noqueue" << "import" << both;
+    QTest::newRow("after a refused supplier mail") << "noqueue"
+                                                   << "" << both;
+    QTest::newRow("after a refused confirmation") << "ok,noqueue"
+                                                  << "" << QStringList{kConfirmSubject + "Ref 1"};
+    QTest::newRow("queued again unchanged") << "ok,noqueue"
+                                            << "requeue" << QStringList{kConfirmSubject + "Ref 1"};
+    QTest::newRow("queued again edited") << "ok,noqueue"
+                                         << "edit" << both;
+    QTest::newRow("resent") << "ok,noqueue"
+                            << "resend" << both;
+    QTest::newRow("imported with stale records") << "ok,noqueue"
+                                                 << "import" << both;
     // Last: once the application is told to exit, no later wait in this process runs.
-    QTest::newRow("wait ended by exit") << "exit" << "" << both;
+    QTest::newRow("wait ended by exit") << "exit"
+                                        << "" << both;
 }
 
 void TestPosting::retry()
