@@ -13,8 +13,8 @@ class QQmlObjectListModel;
 class TradeSuppliers : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QQmlObjectListModelBase* supplierItems READ supplierItems NOTIFY
-                   supplierItemsChanged)
+    Q_PROPERTY(
+        QQmlObjectListModelBase* supplierItems READ supplierItems NOTIFY supplierItemsChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
 public:
     explicit TradeSuppliers(QObject* parent = nullptr);
