@@ -32,8 +32,7 @@ void TestUploadFtpFail::refused_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("expected");
     const QString readOnly = QStringLiteral("Uploading file failed:\nNot enough privileges.");
-    const QString login =
-        QStringLiteral("Logging in to 127.0.0.1 failed: authentication required");
+    const QString login = QStringLiteral("Logging in to 127.0.0.1 failed: authentication required");
     QTest::newRow("read-only user") << "ro" << Peers::sharedPassword << readOnly;
     QTest::newRow("wrong password, @ : % / and é") << "edi" << Peers::sharedPassword << login;
     QTest::newRow("wrong password, @ % : /") << "rw" << Peers::ftpPassword << login;
@@ -56,9 +55,8 @@ void TestUploadFtpFail::refused()
     log.stop();
     QCOMPARE(result, expected);
     QCOMPARE(vloUpload(), previousUpload);
-    QVERIFY(QDir(Peers::dir(m_peer) + QStringLiteral("/root/Orders"))
-                .entryList(QDir::Files)
-                .isEmpty());
+    QVERIFY(
+        QDir(Peers::dir(m_peer) + QStringLiteral("/root/Orders")).entryList(QDir::Files).isEmpty());
 
     // What the transfer client reported, as logged, and what the upload logged of it.
     QVERIFY(log.contains(QStringLiteral("File transfer Failed: ")));

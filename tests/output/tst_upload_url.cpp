@@ -47,20 +47,24 @@ void TestUploadUrl::url_data()
     QTest::addColumn<int>("action");
     QTest::addColumn<bool>("warns");
     const QVariant none;
-    QTest::newRow("ftp default") << "ftp" << "ftpPort_i" << none << 21 << int(xferPut) << false;
-    QTest::newRow("https default")
-        << "https" << "httpsPort_i" << none << 443 << int(xferPost) << false;
-    QTest::newRow("ftp setting") << "ftp" << "ftpPort_i" << QVariant(2121) << 2121
-                                 << int(xferPut) << false;
+    QTest::newRow("ftp default") << "ftp"
+                                 << "ftpPort_i" << none << 21 << int(xferPut) << false;
+    QTest::newRow("https default") << "https"
+                                   << "httpsPort_i" << none << 443 << int(xferPost) << false;
+    QTest::newRow("ftp setting") << "ftp"
+                                 << "ftpPort_i" << QVariant(2121) << 2121 << int(xferPut) << false;
     QTest::newRow("https setting as text")
-        << "https" << "httpsPort_i" << QVariant("8443") << 8443 << int(xferPost) << false;
+        << "https"
+        << "httpsPort_i" << QVariant("8443") << 8443 << int(xferPost) << false;
     QTest::newRow("https ignores the ftp port")
-        << "https" << "ftpPort_i" << QVariant(2121) << 443 << int(xferPost) << false;
-    QTest::newRow("ftp 0") << "ftp" << "ftpPort_i" << QVariant("0") << 21 << int(xferPut) << true;
-    QTest::newRow("https abc")
-        << "https" << "httpsPort_i" << QVariant("abc") << 443 << int(xferPost) << true;
-    QTest::newRow("ftp 65536")
-        << "ftp" << "ftpPort_i" << QVariant(65536) << 21 << int(xferPut) << true;
+        << "https"
+        << "ftpPort_i" << QVariant(2121) << 443 << int(xferPost) << false;
+    QTest::newRow("ftp 0") << "ftp"
+                           << "ftpPort_i" << QVariant("0") << 21 << int(xferPut) << true;
+    QTest::newRow("https abc") << "https"
+                               << "httpsPort_i" << QVariant("abc") << 443 << int(xferPost) << true;
+    QTest::newRow("ftp 65536") << "ftp"
+                               << "ftpPort_i" << QVariant(65536) << 21 << int(xferPut) << true;
 }
 
 // Each part is taken literally: the password comes back exactly, "%" and all.
@@ -76,9 +80,9 @@ void TestUploadUrl::url()
         Utils::settings->setValue(portKey, portValue);
 
     TestSupport::MessageCapture capture;
-    const QUrl url = EdiConfig::supplierUrl(scheme, QStringLiteral("edi.example.test"),
-                                            QStringLiteral("rw"), sharedPassword,
-                                            QStringLiteral("/Orders/Shutter_C1 #?_5.xml"));
+    const QUrl url =
+        EdiConfig::supplierUrl(scheme, QStringLiteral("edi.example.test"), QStringLiteral("rw"),
+                               sharedPassword, QStringLiteral("/Orders/Shutter_C1 #?_5.xml"));
     QCOMPARE(url.port(), port);
     QCOMPARE(url.scheme(), scheme);
     QCOMPARE(url.host(), QStringLiteral("edi.example.test"));
@@ -122,8 +126,7 @@ void TestUploadUrl::refusedBeforeTransfer()
     exporter.supplier = &record;
     exporter.xmlFile = local;
     TestSupport::MessageCapture capture;
-    QCOMPARE(exporter.uploadData(QStringLiteral("/Orders/Shutter_C1_5.xml")),
-             expected.arg(local));
+    QCOMPARE(exporter.uploadData(QStringLiteral("/Orders/Shutter_C1_5.xml")), expected.arg(local));
     QVERIFY(!capture.contains(QStringLiteral("appendUpload")));
     QVERIFY(!capture.contains(QStringLiteral("Start transfer")));
 }
