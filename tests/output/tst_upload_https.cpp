@@ -75,8 +75,8 @@ void TestUploadHttps::posts_data()
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("fails");
-    QTest::newRow("blank # and ?") << "Orders" << Peers::httpsAuthUser << Peers::httpsAuthPassword
-                                   << false;
+    QTest::newRow("blank # and ?")
+        << "Orders" << Peers::httpsAuthUser << Peers::httpsAuthPassword << false;
     QTest::newRow("@ : % / and é") << "Orders"
                                    << "rw" << Peers::sharedPassword << false;
     QTest::newRow("server error, blank # and ?")
@@ -115,15 +115,15 @@ void TestUploadHttps::posts()
     QVERIFY2(isUploadName(name, QStringLiteral("C111111"), before, after), qPrintable(name));
     const QStringList bodies = postedBodies();
     QCOMPARE(bodies.size(), earlier.size() + 1);
-    const QString base = Peers::dir(m_peer) + QStringLiteral("/posts/")
-        + QString::number(bodies.size());
+    const QString base =
+        Peers::dir(m_peer) + QStringLiteral("/posts/") + QString::number(bodies.size());
     QCOMPARE(TestSupport::readFile(base + QStringLiteral(".body")),
              TestSupport::readFile(SupplierXmlTest::xmlPath(orderID)));
     const QString headers = QString::fromUtf8(TestSupport::readFile(base + ".headers"));
     QVERIFY2(headers.startsWith("POST /Orders/Shutter_" + name + ".xml\n"), qPrintable(headers));
     QCOMPARE(headers.count("Content-Type:", Qt::CaseInsensitive), 1);
-    QVERIFY(headers.contains("Content-Type: application/x-www-form-urlencoded\n",
-                             Qt::CaseInsensitive));
+    QVERIFY(
+        headers.contains("Content-Type: application/x-www-form-urlencoded\n", Qt::CaseInsensitive));
 }
 
 void TestUploadHttps::untrustedServer()
@@ -132,8 +132,7 @@ void TestUploadHttps::untrustedServer()
     const QStringList earlier = postedBodies();
     qint64 before = 0;
     qint64 after = 0;
-    const QString result =
-        send(Peers::httpsAuthUser, Peers::httpsAuthPassword, &before, &after);
+    const QString result = send(Peers::httpsAuthUser, Peers::httpsAuthPassword, &before, &after);
     QVERIFY(!result.isEmpty());
     QVERIFY2(!Peers::leaksPassword(result, Peers::httpsAuthPassword), qPrintable(result));
     QCOMPARE(vloUpload(), previousUpload);

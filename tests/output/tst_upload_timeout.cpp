@@ -38,8 +38,7 @@ QString TestUploadTimeout::send(const QString& scheme)
     Utils::settings->setValue(QStringLiteral("ftpPort_i"), Peers::port(m_peer));
     Utils::settings->setValue(QStringLiteral("httpsPort_i"), Peers::port(m_peer));
     SupplierItem record;
-    fill(record, scheme, QStringLiteral("127.0.0.1"), QStringLiteral("rw"),
-         Peers::sharedPassword);
+    fill(record, scheme, QStringLiteral("127.0.0.1"), QStringLiteral("rw"), Peers::sharedPassword);
     const QString order = exportableOrder();
     UploadToVLO exporter;
     return exporter.send(order, &record, QStringLiteral("C111111"));
@@ -69,13 +68,14 @@ void TestUploadTimeout::timesOut()
     QStringList steps;
     const QStringList lines = log.lines();
     for (const QString& line : lines) {
-        for (const char* step : {"appendUpload", "file timeout", "uploadData error=Transfer Timed Out"}) {
+        for (const char* step :
+             {"appendUpload", "file timeout", "uploadData error=Transfer Timed Out"}) {
             if (line.contains(QLatin1String(step)))
                 steps << QLatin1String(step);
         }
     }
-    QCOMPARE(steps, QStringList({"appendUpload", "file timeout",
-                                 "uploadData error=Transfer Timed Out"}));
+    QCOMPARE(steps,
+             QStringList({"appendUpload", "file timeout", "uploadData error=Transfer Timed Out"}));
 }
 
 // The window closing quits every loop at once; the unfinished upload must not count as sent.
