@@ -2,9 +2,11 @@
 // the account-code look-ups beside it.
 #include "admin/ediconfig.h"
 #include "admin/supplieritem.h"
+#include "admin/tradesuppliers.h"
 #include "cloud/cloudcomms.h"
 #include "foundation/appsettings.h"
 #include "foundation/deploymentconfig.h"
+#include "foundation/qqmlobjectlistmodel.h"
 #include "foundation/simplecrypt.h"
 #include "foundation/utils.h"
 #include "order/veskorder.h"
@@ -37,6 +39,7 @@ private slots:
     void record();
     void settingsImport();
     void txAccounts();
+    void tradeSuppliers();
 
 private:
     QTemporaryDir m_dir;
@@ -71,9 +74,8 @@ void TestEdiRecord::record_data()
     };
     const QString vs = QStringLiteral("Varlo Shutters");
     for (const char* off : {"", "0", "false", "False", "FALSE"})
-        QTest::addRow("enabled \"%s\"", off)
-            << enabledAs(off) << false << vs << host << "ftp"
-            << "rw" << sharedPassword;
+        QTest::addRow("enabled \"%s\"", off) << enabledAs(off) << false << vs << host << "ftp"
+                                             << "rw" << sharedPassword;
     for (const char* on : {"yes", "1"})
         QTest::addRow("enabled \"%s\"", on) << enabledAs(on) << true << vs << host << "ftp"
                                             << "rw" << sharedPassword;
@@ -99,12 +101,12 @@ void TestEdiRecord::record_data()
         << host << "ftp"
         << "rw"
         << "";
-    QTest::newRow("another key")
-        << QByteArray("ediEnabled=1\n" + server + "ediUserPass="
-                      + enciphered(0x1111222233334444ULL, sharedPassword.toUtf8()) + "\n")
-        << true << "" << host << "ftp"
-        << "rw"
-        << "";
+    QTest::newRow("another key") << QByteArray(
+        "ediEnabled=1\n" + server
+        + "ediUserPass=" + enciphered(0x1111222233334444ULL, sharedPassword.toUtf8()) + "\n")
+                                 << true << "" << host << "ftp"
+                                 << "rw"
+                                 << "";
     QTest::newRow("comma in the name")
         << QByteArray("ediEnabled=1\nediRemote=Varlo Shutters, Ltd\n" + server) << true
         << "Varlo Shutters, Ltd" << host << "ftp"
@@ -174,6 +176,21 @@ void TestEdiRecord::txAccounts()
     QCOMPARE(order.txAccFromAccCode("T1"), QStringLiteral("C111111"));
     QCOMPARE(order.txAccFromAccCode("T9"), QString());
     QVERIFY(QFile::remove(EdiConfig::path()));
+}
+
+void TestEdiRecord::tradeSuppliers()
+{
+    TradeSuppliers suppliers;
+    QVERIFY(suppliers.error().isEmpty());
+    auto* model = static_cast<QQmlObjectListModel<SupplierItem>*>(suppliers.supplierItems());
+    QVERIFY(model);
+    QCOMPARE(model->parent(), &suppliers);
+    QCOMPARE(suppliers.getSupplierItem(0), nullptr);
+    auto* item = new SupplierItem;
+    model->append(item);
+    QCOMPARE(suppliers.getSupplierItem(0), item);
+    QCOMPARE(suppliers.getSupplierItem(1), nullptr);
+    QCOMPARE(suppliers.getSupplierItem(-1), nullptr);
 }
 
 QTEST_MAIN(TestEdiRecord)
