@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class QQmlObjectListModelBase;
 class StaffItem;
@@ -29,10 +32,27 @@ public:
     QStringList staffList() const { return m_staffList; }
     QStringList staffIDList() const { return m_staffIDList; }
 
+    // Adds a member (index -1) or edits row `staffIndex`, whose ID must be `staffID`.
+    Q_INVOKABLE bool updateStaff(int staffIndex, const QString& staffID, const QString& shortName,
+                                 const QString& fullName);
+    Q_INVOKABLE void saveStaff(StaffItem* staffItem);
+    Q_INVOKABLE void saveAllStaff();
+    Q_INVOKABLE bool removeStaff(int staffIndex, const QString& staffID);
+    // Issues a one-day access code for row `staffI`: the message to show, or a failure text.
+    Q_INVOKABLE QString staffConnectCode(int staffI);
+
     Q_INVOKABLE StaffItem* getStaffItem(int indx) const;
     Q_INVOKABLE QQmlObjectListModelBase* getStaffItems() const;
     Q_INVOKABLE QString nameFromID(const QString& staffID) const;
     Q_INVOKABLE QString fullNameFromShortName(const QString& shortName) const;
+
+    QString idFromName(const QString& shortName) const;
+    StaffItem* getStaffItemFromID(const QString& staffID) const;
+
+    // One access code from the secure random source; tests put a scripted sequence in place
+    // of the source (an empty function restores it).
+    static QString drawAccessCode();
+    static void setCodeSource(std::function<QString()> source);
 
     bool assign_staffList(const QStringList& list);
     bool assign_staffIDList(const QStringList& list);
@@ -49,6 +69,12 @@ signals:
 
 private:
     void init();
+    bool _fail(const QString& error);
+    void _writeUserLists() const;
+    void _deleteCode(const StaffItem& item);
+    static void _codeNotDeleted(const StaffItem& item, const QString& why);
+    // "staff ID,short name,account e-mail", as the code login reads it.
+    static QByteArray _codeRecord(const StaffItem& item);
 
     QQmlObjectListModel<StaffItem>* m_model = nullptr;
     QStringList m_allTeams;

@@ -4,6 +4,7 @@
 #include "cloud/cloudconfig.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QNetworkReply>
 #include <QObject>
 #include <QString>
@@ -76,6 +77,13 @@ public:
                           QString* tag);
     void setS3ChangeIndication(QString folder);
     bool copyDataToBucket(const QByteArray& data, const QString& key, const QString& bucket);
+    // The access codes in the codes bucket, each object named by its code.
+    enum class ObjectState { Found, Missing, Failed };
+    const QString& codesBucket() const { return m_config.codesBucket; }
+    // A HEAD; `modified` receives the Last-Modified time (invalid when the reply has none).
+    ObjectState codeState(const QString& code, QDateTime* modified);
+    ObjectState codeData(const QString& code, QByteArray* data);
+    bool removeCode(const QString& code);
 
     // Waits in a local event loop until the reply has finished. False when the loop ended
     // first (the window closed, logout): the caller treats that as a failure.

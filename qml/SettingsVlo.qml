@@ -4,6 +4,7 @@ import QtQuick.Layouts 1.15
 import VeskOrder 1.0
 import "qrc:/CustomStyles" 1.0
 import "qrc:/qml/comps"
+import "HtmlText.js" as HtmlText
 import "SettingFlags.js" as Flags
 
 Page {
@@ -89,7 +90,7 @@ Page {
                 textFormat: Text.StyledText
                 wrapMode: Text.Wrap
                 font.pixelSize: Style.largeSize
-                text: "Varlo Shutters Settings for user: <i>" + settingsPage.escapeHtml(settingsPage.fullName)
+                text: "Varlo Shutters Settings for user: <i>" + HtmlText.escapeHtml(settingsPage.fullName)
             }
 
             GridLayout {
@@ -809,11 +810,6 @@ Page {
     // Stored flags come back as booleans or as the texts "true" and "false".
     function settingBool(key, fallback) {
         return Flags.isTrue(staticSettings.value(key, fallback))
-    }
-
-    function escapeHtml(text) {
-        return String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
-            .replace(/"/g, "&quot;")
     }
 
     // A stored list is an array, or a plain text when it has one entry.

@@ -923,17 +923,29 @@ void TestSettings::editorsArePlaceholders_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("textItem");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("back");
     QTest::addColumn<bool>("rereads");
     QTest::newRow("delivery addresses") << "businessDetailsButton"
-                                        << "businessForm" << true;
+                                        << "businessForm"
+                                        << "businessFormText"
+                                        << "This screen is not available yet."
+                                        << "businessFormBack" << true;
     QTest::newRow("staff") << "staffEditButton"
-                           << "staffForm" << false;
+                           << "staffForm"
+                           << "staffTitle"
+                           << "Varlo Shutters Surveyors"
+                           << "staffBackButton" << false;
 }
 
 void TestSettings::editorsArePlaceholders()
 {
     QFETCH(QString, button);
     QFETCH(QString, form);
+    QFETCH(QString, textItem);
+    QFETCH(QString, text);
+    QFETCH(QString, back);
     QFETCH(bool, rereads);
 
     Screen s;
@@ -941,11 +953,11 @@ void TestSettings::editorsArePlaceholders()
     QVERIFY(s.open());
     QVERIFY(s.click(button));
     QVERIFY(s.h.find(form));
-    QCOMPARE(s.text(form + "Text"), QStringLiteral("This screen is not available yet."));
+    QCOMPARE(s.text(textItem), text);
     // Values changed behind the screen show only after the address editor.
     Utils::iniSettings->setValue("markup_d", "300");
     Utils::settings->setValue("showPrices_b", true);
-    QVERIFY(s.click(form + "Back"));
+    QVERIFY(s.click(back));
     QTRY_VERIFY(!s.read("settingsFormLoader", "item").value<QObject*>());
     QCOMPARE(s.text("markupField"), QString(rereads ? "300" : "100"));
 }
