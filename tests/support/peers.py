@@ -11,7 +11,8 @@ KIND is one of:
   stall      accepts connections and never answers
   https      HTTPS with a test CA (STATEDIR/ca.pem); each POST lands in STATEDIR/posts/
   https-auth the same behind Basic authentication (user HTTPS_AUTH_USER, password
-             HTTPS_AUTH_PASSWORD): 401 with a challenge without them, 500 under /fail500/
+             HTTPS_AUTH_PASSWORD, or "rw" with SHARED_PASSWORD): 401 with a challenge
+             without them, 500 under /fail500/
   s3         object storage (s3peer.js) for s3.localtest and *.s3.localtest, with the test CA;
              its control port is in STATEDIR/control, its request log in STATEDIR/requests.log,
              --fixtures DIR seeds it (one folder per bucket)
@@ -506,7 +507,7 @@ def authorized(handler):
             given = base64.b64decode(header[6:]).decode("latin-1")
         except ValueError:
             given = None
-    if given != HTTPS_AUTH_USER + ":" + HTTPS_AUTH_PASSWORD:
+    if given not in (HTTPS_AUTH_USER + ":" + HTTPS_AUTH_PASSWORD, "rw:" + SHARED_PASSWORD):
         handler.send_response(401)
         handler.send_header("WWW-Authenticate", 'Basic realm="vlo"')
         handler.send_header("Content-Length", "0")
