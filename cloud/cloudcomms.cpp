@@ -173,11 +173,6 @@ void CloudComms::checkConnections(bool force)
     Q_UNUSED(force)
 }
 
-void CloudComms::checkFor_cfgUpdates(bool force)
-{
-    Q_UNUSED(force)
-}
-
 void CloudComms::queueAction(AsyncAction action)
 {
     m_queue.enqueue(int(action));
@@ -256,13 +251,6 @@ bool CloudComms::mgPost()
 {
     _placeholder(true);
     return false;
-}
-
-int CloudComms::checkForNewZip(const QString& package)
-{
-    Q_UNUSED(package)
-    _placeholder(false);
-    return -1;
 }
 
 bool CloudComms::registerUser()
