@@ -300,9 +300,9 @@ void CloudComms::checkFor_cfgUpdates(bool force)
 
 void CloudComms::_deriveCurrentVersion()
 {
-    const QStringList parts =
-        Utils::settings->value(QStringLiteral("currvers"), QString()).toString().split(
-            QLatin1Char('.'));
+    const QStringList parts = Utils::settings->value(QStringLiteral("currvers"), QString())
+                                  .toString()
+                                  .split(QLatin1Char('.'));
     int version = 0;
     if (parts.size() >= 3)
         version = parts.at(0).toInt() * 10000 + parts.at(1).toInt() * 100 + parts.at(2).toInt();

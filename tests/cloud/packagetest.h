@@ -19,7 +19,8 @@ inline QString zipFixture(const QString& name)
 
 inline bool putObject(CloudComms& cloud, const QString& key, const QByteArray& data)
 {
-    QNetworkReply* reply = cloud.connection()->putDataToFile(key, QStringLiteral("bk"), data, false);
+    QNetworkReply* reply =
+        cloud.connection()->putDataToFile(key, QStringLiteral("bk"), data, false);
     return reply && reply->error() == QNetworkReply::NoError;
 }
 
@@ -74,9 +75,8 @@ inline QMap<QString, QByteArray> snapshot(const QString& folder)
 
 inline QStringList names(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                      | QDir::NoDotAndDotDot,
-                                  QDir::Name);
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // The logged requests of one method, as "path" or "path|If-Modified-Since".

@@ -97,10 +97,11 @@ void TestPackages::shortBodies_data()
     QTest::addColumn<QString>("body");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("keepsZip"); // only a zip that cannot be opened stays
-    QTest::newRow("9 bytes") << "nine.bin" << "Invalid data from cloud (too few bytes)" << false;
+    QTest::newRow("9 bytes") << "nine.bin"
+                             << "Invalid data from cloud (too few bytes)" << false;
     QTest::newRow("10 bytes, no zip")
-        << "ten.bin" << "Invalid data from the cloud. Try uploading again from Vesk Setup."
-        << true;
+        << "ten.bin"
+        << "Invalid data from the cloud. Try uploading again from Vesk Setup." << true;
 }
 
 void TestPackages::shortBodies()

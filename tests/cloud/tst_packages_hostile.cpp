@@ -65,11 +65,13 @@ void TestPackagesHostile::refused_data()
     QTest::newRow("over the entry cap") << "manyentries.zip" << kInvalid << bytes << 3 << false;
     QTest::newRow("bad checksum") << "badcrc.zip" << kInvalid << bytes << 20000 << false;
     QTest::newRow("file in a folder's way")
-        << "blocked.zip" << "Failed to create local data: " << bytes << 20000 << false;
+        << "blocked.zip"
+        << "Failed to create local data: " << bytes << 20000 << false;
     // Only a zip that cannot be opened stays, as it came.
     QTest::newRow("truncated") << "truncated.zip" << kInvalid << bytes << 20000 << true;
-    QTest::newRow("9 bytes") << "nine.bin" << "Invalid data from cloud (too few bytes)" << bytes
-                             << 20000 << false;
+    QTest::newRow("9 bytes") << "nine.bin"
+                             << "Invalid data from cloud (too few bytes)" << bytes << 20000
+                             << false;
     QTest::newRow("10 bytes") << "ten.bin" << kInvalid << bytes << 20000 << true;
 }
 
