@@ -102,8 +102,7 @@ void TestConfigUpdate::configImport()
     QCOMPARE(Utils::settings->value("mode").toString(), QString("maybe"));
     QCOMPARE(Utils::settings->value("ediEnabled"), QVariant(true));
     QCOMPARE(Utils::settings->value("ediRemote").toString(), QString("supplier-host"));
-    QVERIFY(qAbs(Utils::settings->value("cfg_chk").toLongLong()
-                 - Utils::now().toSecsSinceEpoch())
+    QVERIFY(qAbs(Utils::settings->value("cfg_chk").toLongLong() - Utils::now().toSecsSinceEpoch())
             < 5);
 
     // Unchanged in the store: not imported again, so a local change stays.
