@@ -114,6 +114,8 @@ public:
     // The document of an open order file, within the caps above; a null document when it is
     // refused or no JSON, and then `refusal` says why. A file over the size cap is not read.
     static QJsonDocument readOrderDocument(QFile& file, QString* refusal = nullptr);
+    // The same for the bytes of an order file already read.
+    static QJsonDocument readOrderBytes(const QByteArray& data, QString* refusal = nullptr);
     // One key of a JSON file: "" when it cannot be opened, invalid when it is no JSON, null
     // when the key is missing.
     static QVariant fileJsonValue(const QString& path, const QString& key);

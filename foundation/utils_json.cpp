@@ -248,15 +248,26 @@ QJsonDocument Utils::parseJsonDocument(const QByteArray& data, QJsonParseError* 
 
 QJsonDocument Utils::readOrderDocument(QFile& file, QString* refusal)
 {
+    // Checked before reading, so a huge file is never read into memory.
+    if (file.size() > maxOrderFileBytes) {
+        if (refusal)
+            *refusal = QStringLiteral("the file is over %1 bytes").arg(maxOrderFileBytes);
+        return QJsonDocument();
+    }
+    return readOrderBytes(file.readAll(), refusal);
+}
+
+QJsonDocument Utils::readOrderBytes(const QByteArray& data, QString* refusal)
+{
     const auto refuse = [refusal](const QString& why) {
         if (refusal)
             *refusal = why;
         return QJsonDocument();
     };
-    if (file.size() > maxOrderFileBytes)
+    if (data.size() > maxOrderFileBytes)
         return refuse(QStringLiteral("the file is over %1 bytes").arg(maxOrderFileBytes));
     QJsonParseError error;
-    const QJsonDocument doc = parseJsonDocument(file.readAll(), &error);
+    const QJsonDocument doc = parseJsonDocument(data, &error);
     if (doc.isNull()) {
         if (error.error == QJsonParseError::DeepNesting)
             return refuse(QStringLiteral("it is nested deeper than %1 levels").arg(maxJsonDepth));

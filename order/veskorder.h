@@ -486,6 +486,8 @@ private:
     bool m_confirmed = false;
     int m_orderState = UnKnown;
     bool m_changed = false;
+    // Set while recalcPrices prices every item: the totals and the save then happen once.
+    bool m_repricing = false;
     int m_mailCheckResult = 0;
     bool m_perItemPrice = false;
     bool m_exVat = false;
