@@ -194,7 +194,7 @@ bool CloudComms::_runAction(int code)
     m_lastMessage.clear();
     switch (code) {
     case ActionPostOrders:
-        mgPost();
+        _postStep();
         break;
     case ActionCheckForData:
         _checkForData();
@@ -247,23 +247,6 @@ void CloudComms::_placeholder(bool emitIt)
         emit asyncResult(m_lastMessage);
 }
 
-bool CloudComms::mgPost()
-{
-    _placeholder(true);
-    return false;
-}
-
-bool CloudComms::registerUser()
-{
-    _placeholder(false);
-    return false;
-}
-
-void CloudComms::getTransfers()
-{
-    _placeholder(true);
-}
-
 void CloudComms::asyncCheckForData()
 {
     if (Utils::settings->value(QStringLiteral("regem_s"), QString()).toString().isEmpty()) {
@@ -286,20 +269,6 @@ void CloudComms::asyncCheckConnections(bool force)
     if (checked.isValid() && checked == Utils::now().date())
         return;
     queueAction(ActionCheckConnections);
-}
-
-void CloudComms::asyncPostOrders()
-{
-    m_stop = false;
-    m_lastMessage.clear();
-    // Without a connection the run ends here, as when the internet cannot be reached.
-}
-
-void CloudComms::stopPosting()
-{
-    // Both flags: a Cancel that the queue sees first must still stop the posting run.
-    m_stop = true;
-    m_queue.requestStop();
 }
 
 void CloudComms::asyncGetTransfers()
@@ -358,5 +327,3 @@ QString CloudComms::forgotPassword(const QString& email)
     Q_UNUSED(email)
     return kNotConnected;
 }
-
-void CloudComms::_postNextOrder() {}

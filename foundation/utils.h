@@ -123,6 +123,14 @@ public:
     // gives an invalid variant without touching any file.
     static QVariant orderJsonValue(const QString& orderID, int state, const QString& key);
     static bool fileJsonSetValue(const QString& path, const char* key, const QString& value);
+    // As the writers store them: false and 0 take the key out of the file.
+    static bool fileJsonSetValue(const QString& path, const char* key, bool value);
+    static bool fileJsonSetValue(const QString& path, const char* key, int value);
+    // A literal would otherwise pick the bool overload.
+    static bool fileJsonSetValue(const QString& path, const char* key, const char* value)
+    {
+        return fileJsonSetValue(path, key, QString::fromUtf8(value));
+    }
     static quint16 checksum(const QString& path);
     static QStringList getSortedProductTypes();
     static QString productToType(const QString& product);

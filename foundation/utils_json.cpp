@@ -315,7 +315,9 @@ QVariant Utils::orderJsonValue(const QString& orderID, int state, const QString&
     return fileJsonValue(ordersFolder + orderState2Folder.at(state) + orderID, key);
 }
 
-bool Utils::fileJsonSetValue(const QString& path, const char* key, const QString& value)
+namespace {
+template <typename T>
+bool setFileValue(const QString& path, const char* key, const T& value, bool removeFirst)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite)) {
@@ -323,19 +325,37 @@ bool Utils::fileJsonSetValue(const QString& path, const char* key, const QString
         return false;
     }
     QString refusal;
-    const QJsonDocument doc = readOrderDocument(file, &refusal);
+    const QJsonDocument doc = Utils::readOrderDocument(file, &refusal);
     if (doc.isNull()) {
         qDebug() << "!Invalid file, fileJsonValue() loadDoc.isNull" << path << refusal;
         return false;
     }
     QJsonObject obj = doc.object();
-    jsonSetValue(obj, key, value);
+    if (removeFirst)
+        obj.remove(QLatin1String(key));
+    Utils::jsonSetValue(obj, key, value);
     const QByteArray out = QJsonDocument(obj).toJson(QJsonDocument::Compact);
     if (!file.seek(0) || file.write(out) != out.size() || !file.resize(out.size())) {
         qCritical() << "Couldn't write file." << path;
         return false;
     }
     return true;
+}
+}
+
+bool Utils::fileJsonSetValue(const QString& path, const char* key, const QString& value)
+{
+    return setFileValue(path, key, value, false);
+}
+
+bool Utils::fileJsonSetValue(const QString& path, const char* key, bool value)
+{
+    return setFileValue(path, key, value, true);
+}
+
+bool Utils::fileJsonSetValue(const QString& path, const char* key, int value)
+{
+    return setFileValue(path, key, value, true);
 }
 
 quint16 Utils::checksum(const QString& path)

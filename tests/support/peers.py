@@ -250,7 +250,8 @@ def serve_mail(state, options):
     POST /v3/<domain>/messages with Basic auth and a multipart form; accepted messages are
     spooled to STATEDIR/spool/<n>/ (message.json, body.html, attachment<i>.bin).
     GET or POST /control?mode=<mode>&n=<count> answers the next <count> posts (default 1) with
-    <mode>: ok, noqueue, empty, status=<code>, delay=<ms>, stall or drop.
+    <mode>: ok, noqueue, empty, status=<code>, delay=<ms>, stall or drop; a comma-separated
+    list answers the posts one after another.
     """
     import base64
     import email.utils  # noqa: F401 - used by parse_form
@@ -286,7 +287,8 @@ def serve_mail(state, options):
             mode = query.get("mode", ["ok"])[0]
             count = int(query.get("n", ["1"])[0])
             with lock:
-                shared["modes"] = [mode] * count
+                # "a,b" answers the next posts a, then b (each `count` times over).
+                shared["modes"] = mode.split(",") * count
             self.answer(200, "ok")
 
         def do_GET(self):
