@@ -78,8 +78,8 @@ void bareUnzip(const QString& zipPath, const QString& target)
 qint64 folderBytes(const QString& folder)
 {
     qint64 total = 0;
-    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::AllDirs
-                                                           | QDir::NoDotAndDotDot);
+    const QFileInfoList files =
+        QDir(folder).entryInfoList(QDir::Files | QDir::AllDirs | QDir::NoDotAndDotDot);
     for (const QFileInfo& f : files)
         total += f.isDir() ? folderBytes(f.absoluteFilePath()) : f.size();
     return total;
