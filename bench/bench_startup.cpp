@@ -43,16 +43,17 @@ QString stateOf(QQuickWindow* window)
     return group ? group->property("state").toString() : QString();
 }
 
-// Catches the main window's first expose before it is handled, so the frame it renders is seen.
+// Catches the main window at its first event, while it is being made: connected before the
+// window's own handlers, the first frame is stamped before any work they start on it.
 class FirstFrame : public QObject
 {
 public:
     using QObject::QObject;
 
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent*) override
     {
         auto* window = qobject_cast<QQuickWindow*>(watched);
-        if (!m_window && window && event->type() == QEvent::Expose) {
+        if (!m_window && window) {
             m_window = window;
             connect(window, &QQuickWindow::frameSwapped, this, &FirstFrame::_swapped,
                     Qt::DirectConnection);
@@ -134,12 +135,12 @@ QByteArray orderFile(int i)
             {"options",
              QJsonArray{QJsonObject{{"group", "Louvre Size"}, {"description", "64mm"}}}}});
     }
-    const QJsonObject o{{"orderID", QStringLiteral("B%1").arg(i)},
-                        {"custAddr", QStringLiteral("Mr Smith %1\n%1 High Street").arg(i)},
-                        {"custEmail", QStringLiteral("smith%1@example.com").arg(i)},
-                        {"apmnt", QStringLiteral("2024-03-%1T10:00:00")
-                                      .arg(1 + i % 28, 2, 10, QLatin1Char('0'))},
-                        {"items", items}};
+    const QJsonObject o{
+        {"orderID", QStringLiteral("B%1").arg(i)},
+        {"custAddr", QStringLiteral("Mr Smith %1\n%1 High Street").arg(i)},
+        {"custEmail", QStringLiteral("smith%1@example.com").arg(i)},
+        {"apmnt", QStringLiteral("2024-03-%1T10:00:00").arg(1 + i % 28, 2, 10, QLatin1Char('0'))},
+        {"items", items}};
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
