@@ -83,6 +83,8 @@ Item {
         }
 
         function snapshot() {
+            // The rows a fetch has just added get their delegates now, to be looked at.
+            item("businessList").forceLayout()
             var shot = { back: item("businessFormBack").enabled,
                          refresh: item("businessRefresh").enabled,
                          rows: item("businessList").count,
@@ -90,13 +92,8 @@ Item {
                          popupText: item("businessInfoText").text,
                          black: Qt.colorEqual(popup().colour, "black"),
                          rowButtons: [] }
-            // Inside the fetch the rows may not have their delegates yet.
-            for (var i = 0; i < shot.rows; ++i) {
-                var row = findChild(formLoader.item, "businessRow" + i)
-                if (row)
-                    shot.rowButtons.push(findChild(row, "rowRemove").enabled,
-                                         findChild(row, "rowEdit").enabled)
-            }
+            for (var i = 0; i < shot.rows; ++i)
+                shot.rowButtons.push(rowItem(i, "rowRemove").enabled, rowItem(i, "rowEdit").enabled)
             return shot
         }
 
@@ -227,6 +224,7 @@ Item {
         }
 
         function checkInsideFetch(shot) {
+            compare(shot.rowButtons.length, 2 * shot.rows)
             compare(shot.popupOpen, true)
             compare(shot.popupText, "Fetching delivery addresses...")
             compare(shot.black, true)
