@@ -12,8 +12,11 @@ Item {
     property bool touchScreen: platform.touchScreen
     property int toolBarHeight: 60
     property int finishedCount: 0
-    // What the page showed while the fetch was waiting; null when no fetch ran.
+    // What the page showed while a fetch set its failure text; null when none did.
     property var inside: null
+    // What the page showed each time the address list changed, as the real fetch changes it
+    // after the download.
+    property var changes: []
 
     FontLoader {
         id: fontAwesome
@@ -45,12 +48,16 @@ Item {
         }
     }
 
-    // The not-connected fetch sets its failure text inside the call, while the page waits.
+    // A failing fetch sets its text inside the call, while the page waits.
     Connections {
         target: businessManager
         function onErrorChanged(error) {
             if (error !== "" && formLoader.item)
                 root.inside = tc.snapshot()
+        }
+        function onDelAddressListChanged() {
+            if (formLoader.item)
+                root.changes = root.changes.concat([tc.snapshot()])
         }
     }
 
@@ -76,6 +83,8 @@ Item {
         }
 
         function snapshot() {
+            // The rows a fetch has just added get their delegates now, to be looked at.
+            item("businessList").forceLayout()
             var shot = { back: item("businessFormBack").enabled,
                          refresh: item("businessRefresh").enabled,
                          rows: item("businessList").count,
@@ -103,6 +112,8 @@ Item {
                 iniSettings.setValue("busNames/" + account, business)
             if (lastFetch !== "")
                 localSettings.setValue(account + "_lm", lastFetch)
+            // The fetch reaches the peer unless a case points it elsewhere.
+            supplierPeer.point("good")
             businessManager.initController()
             // With no records the controller start leaves the account empty; the settings
             // screen had it from the typed number.
@@ -112,6 +123,7 @@ Item {
 
         function open() {
             root.inside = null
+            root.changes = []
             formLoader.active = true
             verify(formLoader.item !== null)
             waitForRendering(formLoader.item)
@@ -132,6 +144,7 @@ Item {
         }
 
         function initTestCase() {
+            verify(supplierPeer.running(), "the supplier's FTP peer is not running")
             warningWatch.arm()
             checkWarnings()
         }
@@ -170,6 +183,7 @@ Item {
         }
         function test_opening(data) {
             seed(data.names, data.business, data.lastFetch)
+            var sent = supplierPeer.allCommands()
             open()
             compare(item("businessHeader").text,
                     "Delivery Addresses for  " + account + " : \n" + data.business)
@@ -186,6 +200,8 @@ Item {
             // Stored addresses are shown as they are: no fetch ran.
             wait(50)
             compare(root.inside, null)
+            compare(root.changes, [])
+            compare(supplierPeer.allCommands(), sent)
             compare(businessManager.error, "")
             verify(!popup().visible)
 
@@ -194,51 +210,105 @@ Item {
             compare(formLoader.item, null)
         }
 
-        function test_fetchOnOpening() {
-            seed([], "", "")
-            open()
-            // It runs once the page shows, and the page waits for it.
-            tryVerify(function() { return root.inside !== null })
-            compare(root.inside.popupOpen, true)
-            compare(root.inside.popupText, "Fetching delivery addresses...")
-            compare(root.inside.black, true)
-            compare(root.inside.back, false)
-            compare(root.inside.refresh, false)
+        readonly property var served: [["Fetched Ltd", "L7", "North Site"],
+                                       ["Fetched Ltd", "L8", "South Site"]]
 
-            verify(businessManager.error !== "")
-            tryCompare(popup(), "opened", true)
-            compare(item("businessInfoText").text, businessManager.error)
-            verify(Qt.colorEqual(popup().colour, "red"))
-            compare(item("businessList").count, 0)
-            compare(item("lastpdated_lbl").text, "Last updated: ")
+        // The failures a fetch meets, and the one that works.
+        function fetchCases() {
+            return [
+                { tag: "addresses on the server", peer: "good" },
+                { tag: "no connection data", peer: "none" },
+                { tag: "stopped peer", peer: "stopped" },
+                { tag: "wrong password", peer: "wrong password" }
+            ]
+        }
+
+        function checkInsideFetch(shot) {
+            compare(shot.rowButtons.length, 2 * shot.rows)
+            compare(shot.popupOpen, true)
+            compare(shot.popupText, "Fetching delivery addresses...")
+            compare(shot.black, true)
+            compare(shot.back, false)
+            compare(shot.refresh, false)
+            for (var i = 0; i < shot.rowButtons.length; ++i)
+                compare(shot.rowButtons[i], false, "row button " + i + " enabled inside the fetch")
+        }
+
+        // After a fetch: the served rows, or the list as it was with the failure in red.
+        function checkFetched(data, before) {
+            var path = "/Addresses/" + account + ".txt"
+            if (data.peer === "good") {
+                verify(root.changes.length > 0, "the list did not change inside the fetch")
+                for (var i = 0; i < root.changes.length; ++i)
+                    checkInsideFetch(root.changes[i])
+                compare(businessManager.error, "")
+                compare(supplierPeer.commands("RETR", path), before + 1)
+                compare(businessManager.delAddressList, ["North Site", "South Site"])
+                compare(item("businessList").count, 2)
+                // The new rows get their delegates at the next layout.
+                tryVerify(function() { return findChild(formLoader.item, "businessRow1") !== null })
+                compare(rowItem(0, "rowDeliveryName").text, "North Site")
+                compare(rowItem(1, "rowName").text, "Fetched Ltd")
+                compare(rowItem(1, "rowLocation").text, "Location ID L8")
+                var fetched = String(localSettings.value(account + "_lm", ""))
+                verify(fetched.length >= 16, fetched)
+                compare(item("lastpdated_lbl").text, "Last updated: " + fetched.substring(0, 16))
+                verify(!popup().visible)
+                compare(snapshot().rowButtons, [true, true, true, true])
+            } else {
+                verify(root.inside !== null, "no failure text inside the fetch")
+                checkInsideFetch(root.inside)
+                compare(root.changes, [])
+                compare(supplierPeer.commands("RETR", path), before)
+                verify(businessManager.error !== "")
+                tryCompare(popup(), "opened", true)
+                compare(popup().parent, item("businessRefresh"))
+                compare(item("businessInfoText").text, businessManager.error)
+                verify(Qt.colorEqual(popup().colour, "red"))
+            }
             verify(item("businessFormBack").enabled)
             verify(item("businessRefresh").enabled)
         }
 
-        function test_failingRefresh() {
+        function test_fetchOnOpening_data() {
+            return fetchCases()
+        }
+        function test_fetchOnOpening(data) {
+            seed([], "", "")
+            supplierPeer.point(data.peer)
+            verify(supplierPeer.writeAddresses(account, served))
+            var before = supplierPeer.commands("RETR", "/Addresses/" + account + ".txt")
+            open()
+            // It runs once the page shows, and the page waits for it.
+            tryVerify(function() { return root.inside !== null || root.changes.length > 0 })
+            checkFetched(data, before)
+            if (data.peer !== "good") {
+                compare(item("businessList").count, 0)
+                compare(businessManager.delAddressList, [])
+                compare(item("lastpdated_lbl").text, "Last updated: ")
+            }
+        }
+
+        function test_refresh_data() {
+            return fetchCases()
+        }
+        function test_refresh(data) {
             seed(["Site 0", "Site 1"], "Acme Ltd", "")
+            supplierPeer.point(data.peer)
+            verify(supplierPeer.writeAddresses(account, served))
+            var before = supplierPeer.commands("RETR", "/Addresses/" + account + ".txt")
             open()
             mouseClick(item("businessRefresh"))
             compare(item("businessConfirmQuestion").text, "Update with addresses stored at Quillane?")
             confirmYes()
-
-            verify(root.inside !== null, "no fetch ran")
-            compare(root.inside.popupText, "Fetching delivery addresses...")
-            compare(root.inside.black, true)
-            compare(root.inside.back, false)
-            compare(root.inside.refresh, false)
-            compare(root.inside.rowButtons, [false, false, false, false])
-
-            // The list stays as it was and the failure shows in red beside the button.
-            compare(item("businessList").count, 2)
-            compare(businessManager.delAddressList, ["Site 0", "Site 1"])
-            tryCompare(popup(), "opened", true)
-            compare(popup().parent, item("businessRefresh"))
-            compare(item("businessInfoText").text, businessManager.error)
-            verify(businessManager.error !== "")
-            verify(Qt.colorEqual(popup().colour, "red"))
-            compare(snapshot().rowButtons, [true, true, true, true])
-            verify(item("businessFormBack").enabled)
+            checkFetched(data, before)
+            if (data.peer !== "good") {
+                // The list stays as it was.
+                compare(item("businessList").count, 2)
+                compare(businessManager.delAddressList, ["Site 0", "Site 1"])
+                compare(snapshot().rowButtons, [true, true, true, true])
+                compare(item("lastpdated_lbl").text, "Last updated: ")
+            }
         }
 
         function test_remove_data() {
