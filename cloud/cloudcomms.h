@@ -102,9 +102,24 @@ public:
     Q_INVOKABLE bool sendLogs();
     Q_INVOKABLE QString lastMessage() const { return m_lastMessage; }
     Q_INVOKABLE void unregister(bool exitApp);
+
+    // The account: password, sign-up, login, code login (cloudcomms_account.cpp).
+    Q_INVOKABLE QString checkPwd(const QString& email, const QString& passwd);
+    QString checkAccount(const QString& email);
+    bool _setPwd(const QString& email, const QString& passwd);
+    Q_INVOKABLE QString forgotPassword(const QString& email);
     Q_INVOKABLE QString resetPassword(const QString& current, const QString& newPassword,
                                       bool forceLogin);
-    Q_INVOKABLE QString forgotPassword(const QString& email);
+    void uploadSettings();
+    // Eight characters from the digits and A to Y, from the system's secure source.
+    static QString drawTemporaryPassword();
+    Q_INVOKABLE QString registerAtVLO(const QString& email, const QString& customerNum,
+                                      const QString& passwd, bool loginCurrent,
+                                      bool veskUser = false);
+    Q_INVOKABLE QString confirmedBusiness(const QString& email, const QString& customerNum,
+                                          const QString& passwd);
+    Q_INVOKABLE QString registerStaff(const QString& code);
+    Q_INVOKABLE void asyncRegisterUser();
 
 signals:
     void asyncResult(QString text);
@@ -136,6 +151,14 @@ private slots:
     void _postNextOrder();
 
 private:
+    // The account (cloudcomms_account.cpp).
+    QString _accountRecord(const QString& email, QByteArray* record);
+    QString _register(const QString& email, const QString& customerNum, const QString& passwd,
+                      bool loginCurrent, bool viaCode);
+    bool _fetchSuppAcntData(const QString& number);
+    QString _registerStaff(const QString& code);
+    bool _putAccountObject(const QString& key, const QByteArray& data);
+
     bool _runAction(int code);
     void _checkForData();
     void _readCredentials();
