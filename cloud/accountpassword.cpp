@@ -25,10 +25,10 @@ bool parse(const QByteArray& record, Parsed* out)
     if (!ok || iterations < AccountPassword::kIterations
         || iterations > AccountPassword::kMaxIterations)
         return false;
-    const auto salt = QByteArray::fromBase64Encoding(fields.at(2),
-                                                     QByteArray::AbortOnBase64DecodingErrors);
-    const auto digest = QByteArray::fromBase64Encoding(fields.at(3),
-                                                       QByteArray::AbortOnBase64DecodingErrors);
+    const auto salt =
+        QByteArray::fromBase64Encoding(fields.at(2), QByteArray::AbortOnBase64DecodingErrors);
+    const auto digest =
+        QByteArray::fromBase64Encoding(fields.at(3), QByteArray::AbortOnBase64DecodingErrors);
     if (!salt || !digest || salt.decoded.size() != AccountPassword::kSaltBytes
         || digest.decoded.size() != AccountPassword::kDigestBytes)
         return false;

@@ -122,8 +122,8 @@ QString CloudComms::forgotPassword(const QString& email)
         return m_lastMessage = notConfiguredText();
     QString temporary = drawTemporaryPassword();
     QString to = email;
-    QString from = Utils::appname + QStringLiteral(" Support <") + m_config.noReplySender
-        + QLatin1Char('>');
+    QString from =
+        Utils::appname + QStringLiteral(" Support <") + m_config.noReplySender + QLatin1Char('>');
     QString subject = QStringLiteral("Your ") + Utils::appname + QStringLiteral(" password");
     QString body =
         QStringLiteral("Your temporary %1 password is:\n%2\nYou can change this from the Settings "
@@ -200,7 +200,8 @@ QString CloudComms::_register(const QString& email, const QString& customerNum,
             return QStringLiteral("This ") + Utils::appname
                 + QStringLiteral(" email/account already exists");
         if (r != int(QNetworkReply::ContentNotFoundError)) {
-            qInfo().noquote() << "Failed to get" << "enc" << m_lastMessage;
+            qInfo().noquote() << "Failed to get"
+                              << "enc" << m_lastMessage;
             return m_lastMessage;
         }
     }
@@ -312,11 +313,10 @@ QString CloudComms::confirmedBusiness(const QString& email, const QString& custo
     }
     QString to =
         Utils::settings->value(QStringLiteral("supportemail"), m_config.supportAddress).toString();
-    QString from = Utils::appname + QStringLiteral(" <") + m_config.noticeSender
-        + QLatin1Char('>');
+    QString from = Utils::appname + QStringLiteral(" <") + m_config.noticeSender + QLatin1Char('>');
     QString subject = QStringLiteral("New ") + Utils::appname + QStringLiteral(" account: ");
-    QString body = QStringLiteral("Account: %1 : %2<p>Email: %3")
-                       .arg(customerNum, native("bus_s"), prefix);
+    QString body =
+        QStringLiteral("Account: %1 : %2<p>Email: %3").arg(customerNum, native("bus_s"), prefix);
     if (!sendMultiPart(&to, nullptr, &from, &subject, &body, nullptr, nullptr))
         return m_lastMessage;
     m_lastMessage = failedBefore;
@@ -370,7 +370,8 @@ QString CloudComms::_registerStaff(const QString& code)
     Utils::settings->setValue(QStringLiteral("oStaffID"), fields.at(0));
     Utils::settings->setValue(QStringLiteral("userID_s"), fields.at(1));
     StaffManager staff;
-    Utils::settings->setValue(QStringLiteral("userName_s"), staff.fullNameFromShortName(fields.at(1)));
+    Utils::settings->setValue(QStringLiteral("userName_s"),
+                              staff.fullNameFromShortName(fields.at(1)));
     m_lastMessage.clear();
     return QString();
 }

@@ -43,7 +43,8 @@ public:
         if (!m_mail.isEmpty()) {
             values.insert(QStringLiteral("mail/apiHost"),
                           QStringLiteral("localhost:%1").arg(CloudTest::peerPort(m_mail)));
-            values.insert(QStringLiteral("mail/noReplySender"), QStringLiteral("no-reply@mail.test"));
+            values.insert(QStringLiteral("mail/noReplySender"),
+                          QStringLiteral("no-reply@mail.test"));
             values.insert(QStringLiteral("mail/noticeSender"), QStringLiteral("notice@mail.test"));
         }
         m_deployment.use(values);
@@ -133,7 +134,8 @@ public:
     QByteArray diag() const
     {
         const QString logs = Utils::appDataFolder + QStringLiteral("/logs/");
-        return TestSupport::readFile(logs + "diag1.txt") + TestSupport::readFile(logs + "diag2.txt");
+        return TestSupport::readFile(logs + "diag1.txt")
+            + TestSupport::readFile(logs + "diag2.txt");
     }
 
 private:

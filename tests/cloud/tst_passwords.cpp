@@ -153,14 +153,19 @@ void TestPasswords::forgot_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("accepted") << kShop << "ok"
                               << "An email with a temporary password has been sent to " + kShop;
-    QTest::newRow("not queued") << kShop << "noqueue" << R"({"message": "Thank you."})";
+    QTest::newRow("not queued") << kShop << "noqueue"
+                                << R"({"message": "Thank you."})";
     QTest::newRow("empty answer")
-        << kShop << "empty" << "The message service returned an empty answer; nothing was sent.";
-    QTest::newRow("no account") << "nobody@example.com" << "ok"
-                                << kNoAccount + "nobody@example.com";
-    QTest::newRow("slash") << "a/b@example.com" << "ok" << kNoAccount + "a/b@example.com";
-    QTest::newRow("backslash") << "a\\b@example.com" << "ok" << kNoAccount + "a\\b@example.com";
-    QTest::newRow("control") << "a\nb@example.com" << "ok" << kNoAccount + "a\nb@example.com";
+        << kShop << "empty"
+        << "The message service returned an empty answer; nothing was sent.";
+    QTest::newRow("no account") << "nobody@example.com"
+                                << "ok" << kNoAccount + "nobody@example.com";
+    QTest::newRow("slash") << "a/b@example.com"
+                           << "ok" << kNoAccount + "a/b@example.com";
+    QTest::newRow("backslash") << "a\\b@example.com"
+                               << "ok" << kNoAccount + "a\\b@example.com";
+    QTest::newRow("control") << "a\nb@example.com"
+                             << "ok" << kNoAccount + "a\nb@example.com";
 }
 
 void TestPasswords::forgot()
