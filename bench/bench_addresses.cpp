@@ -2,6 +2,7 @@
 // run: the same settings calls made straight on the stores, with keys and values made
 // beforehand. A ratio above target means work of our own on top of the stores' own cost.
 // Smoke run by default (1/100 of the sizes, no target check); VLO_BENCH_FULL=1 checks targets.
+// The broken run looks everything up in stores that were never filled.
 #include "admin/businessmanager.h"
 #include "bench/benchsupport.h"
 #include "foundation/appsettings.h"
@@ -24,16 +25,6 @@ QString account(int a)
 QString deliveryName(int r)
 {
     return QStringLiteral("Site %1").arg(r);
-}
-
-qint64 median(int calls, const std::function<void(int)>& work)
-{
-    QVector<qint64> times;
-    times.reserve(calls);
-    for (int i = 0; i < calls; ++i)
-        times.append(Bench::timeIt([&] { work(i); }));
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
 }
 
 // What selectAccount must touch for one account, made before the floor is timed.
@@ -68,11 +59,12 @@ int main(int argc, char** argv)
             for (int r = 0; r < records; ++r) {
                 const QString location = QStringLiteral("L%1").arg(r);
                 k.recordKeys.append(QStringLiteral("busItems/%1/%2").arg(account(a)).arg(r));
-                native->setValue(k.recordKeys.last(),
-                                 QStringLiteral("%1|Shop Ltd|%2 Road\nTown|AB1 2CD|GB|%3")
-                                     .arg(deliveryName(r))
-                                     .arg(r)
-                                     .arg(location));
+                if (!Bench::broken())
+                    native->setValue(k.recordKeys.last(),
+                                     QStringLiteral("%1|Shop Ltd|%2 Road\nTown|AB1 2CD|GB|%3")
+                                         .arg(deliveryName(r))
+                                         .arg(r)
+                                         .arg(location));
                 k.names.append(deliveryName(r));
                 k.displayKeys.append(account(a) + QStringLiteral("_m/") + deliveryName(r));
                 k.locationKeys.append(account(a) + QLatin1Char('/') + deliveryName(r));
@@ -97,20 +89,23 @@ int main(int argc, char** argv)
             }
         };
         BusinessManager m;
-        const qint64 measured = Bench::best(5, [&] { m.initController(); });
-        const qint64 floor = Bench::best(5, floorWork);
+        parts = 0;
+        const Bench::Pair init = Bench::bestPair(
+            5, [&] { m.initController(); }, floorWork);
         Bench::check(m.getBusinessItems()->count() == records, "initController rows");
         Bench::check(parts == 5 * accounts * records * 6, "records read by the floor");
-        Bench::reportRatio("initController", measured, floor, 6.0);
+        Bench::reportRatio("initController", init.measured, init.floor, 6.0);
 
         const int rows = records;
         const int row = rows / 2;
         m.setSuppAccnt(account(0));
         const AccountKeys& k = keys.first();
         QStringList shown = m.delAddressList();
-        const qint64 rename = median(
+        if (!Bench::check(shown.size() == rows, "delivery addresses listed"))
+            return Bench::exitCode();
+        const qint64 rename = Bench::median(
             calls, [&](int i) { m.updateDeliveryName(row, QStringLiteral("Renamed %1").arg(i)); });
-        const qint64 renameFloor = median(calls, [&](int i) {
+        const qint64 renameFloor = Bench::median(calls, [&](int i) {
             const QString name = QStringLiteral("Again %1").arg(i);
             shared->setValue(k.displayKeys.at(row), name);
             shown[row] = name;
@@ -118,7 +113,7 @@ int main(int argc, char** argv)
                 shared->setValue(k.locationKeys.at(r), k.locations.at(r));
             shared->setArray(k.listKey, shown);
         });
-        Bench::check(m.delAddressList().at(row) == QStringLiteral("Renamed %1").arg(calls - 1),
+        Bench::check(m.delAddressList().value(row) == QStringLiteral("Renamed %1").arg(calls - 1),
                      "updateDeliveryName result");
         Bench::reportRatio("updateDeliveryName", rename, renameFloor, 2.5);
     }
@@ -128,7 +123,7 @@ int main(int argc, char** argv)
         const int addresses = int(Bench::scaled(100));
         native->clear();
         shared->clear();
-        for (int a = 0; a < accounts; ++a) {
+        for (int a = 0; a < accounts && !Bench::broken(); ++a) {
             shared->setValue(QStringLiteral("busNames/") + account(a),
                              QStringLiteral("Business %1").arg(a));
             QStringList shown;
@@ -186,34 +181,34 @@ int main(int argc, char** argv)
         };
 
         QString result;
-        qint64 t =
-            median(calls, [&](int) { result = BusinessManager::accountIDforName(lastBusiness); });
-        qint64 f = median(calls, [&](int) { scan(busNames, lastBusiness, true); });
+        qint64 t = Bench::median(
+            calls, [&](int) { result = BusinessManager::accountIDforName(lastBusiness); });
+        qint64 f = Bench::median(calls, [&](int) { scan(busNames, lastBusiness, true); });
         Bench::check(result == lastAccount, "accountIDforName result");
         Bench::reportRatio("accountIDforName", t, f, 2.0);
 
         BusinessManager m;
         QStringList names;
-        t = median(calls, [&](int) { names = m.deliveryNames(lastBusiness); });
-        f = median(calls, [&](int) {
+        t = Bench::median(calls, [&](int) { names = m.deliveryNames(lastBusiness); });
+        f = Bench::median(calls, [&](int) {
             scan(busNames, lastBusiness, true);
             shared->QSettings::value(listKey).toStringList();
         });
         Bench::check(names.size() == addresses, "deliveryNames result");
         Bench::reportRatio("deliveryNames", t, f, 2.0);
 
-        t = median(calls, [&](int) {
+        t = Bench::median(calls, [&](int) {
             QString name = lastName;
             result = BusinessManager::locationIDForLocationName(lastAccount, name);
         });
-        f = median(calls, [&](int) { scan(lastAccount, lastName, false); });
+        f = Bench::median(calls, [&](int) { scan(lastAccount, lastName, false); });
         Bench::check(result == QStringLiteral("L%1").arg(addresses - 1), "location result");
         Bench::reportRatio("locationIDForLocationName", t, f, 2.0);
 
-        t = median(calls, [&](int) {
+        t = Bench::median(calls, [&](int) {
             result = BusinessManager::getOriginalLocationName(lastAccount, lastShown);
         });
-        f = median(calls, [&](int) { allKeysScan(displayGroup, lastShown); });
+        f = Bench::median(calls, [&](int) { allKeysScan(displayGroup, lastShown); });
         Bench::check(result == lastKey, "getOriginalLocationName result");
         Bench::reportRatio("getOriginalLocationName", t, f, 2.0);
     }

@@ -1,8 +1,10 @@
 // Times one capture keystroke end to end: a digit typed into the width field of the real
 // capture screen until the autosave has written the order. Smoke run by default (10 items, no
 // target check); VLO_BENCH_FULL=1 times orders of 10, 100 and 500 items and fails when a
-// keystroke at 100 items takes more than a frame, or one at 500 more than 6 times that.
+// keystroke at 100 items takes more than a frame, or one at 500 more than 6 times that. Any QML
+// warning fails the run; the broken run types into an order whose folder it cannot write.
 #include "app/startup.h"
+#include "bench/benchsupport.h"
 #include "cloud/cloudcomms.h"
 #include "foundation/appsettings.h"
 #include "foundation/platform.h"
@@ -11,6 +13,7 @@
 #include "order/veskorderitem.h"
 #include "tests/qml/capturefixtures.h"
 #include "tests/support/fakemeasuringdevice.h"
+#include "tests/support/qmltestsupport.h"
 #include "tests/support/recordingplatformservices.h"
 #include "tests/support/testsupport.h"
 
@@ -25,8 +28,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -82,28 +85,24 @@ QObject* findIn(QObject* root, const char* name)
 double keystrokeMs(VeskOrder& order, QQuickWindow* window, const QString& id, int strokes)
 {
     QObject* field = findIn(window, "widthField");
-    if (!field)
+    if (!Bench::check(field, "the width field on the capture screen"))
         return -1;
     QMetaObject::invokeMethod(field, "forceActiveFocus");
     const QString path = Utils::ordersFolder + id;
-    std::vector<qint64> times;
-    for (int i = 0; i < strokes; ++i) {
+    bool reached = true;
+    const qint64 ns = Bench::median(strokes, [&](int i) {
+        // Outside the keystroke's own time would be better, but the reads are short next to it.
         field->setProperty("text", QStringLiteral("12"));
         field->setProperty("cursorPosition", 2);
         const int digit = i % 9 + 1;
         const QByteArray before = TestSupport::readFile(path);
-        QElapsedTimer t;
-        t.start();
         QTest::keyClick(window, char('0' + digit));
-        times.push_back(t.nsecsElapsed());
-        if (TestSupport::readFile(path) == before
-            || order.getVeskOrderItem()->bl_width() != 120 + digit) {
-            std::printf("keystroke %d did not reach the file\n", i);
-            return -1;
-        }
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2] / 1e6;
+        reached = reached && TestSupport::readFile(path) != before
+            && order.getVeskOrderItem()->bl_width() == 120 + digit;
+    });
+    if (!Bench::check(reached, "every keystroke saved to the order file"))
+        return -1;
+    return ns / 1e6;
 }
 
 }
@@ -114,7 +113,11 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     Q_INIT_RESOURCE(resources);
     Q_INIT_RESOURCE(fonts);
-    const bool full = qEnvironmentVariableIntValue("VLO_BENCH_FULL") == 1;
+    const bool full = Bench::full();
+    QmlTestSupport::watchWarnings(QmlTestSupport::WarningScope::Qml);
+    QmlTestSupport::onUnexpectedWarning([](const QString& text, const QMessageLogContext&) {
+        Bench::check(false, qPrintable(QStringLiteral("QML warning: ") + text));
+    });
     QCoreApplication::setOrganizationName(QStringLiteral("Vesk"));
     QCoreApplication::setApplicationName(QStringLiteral("Vlo"));
     CaptureFixtures::copyCatalogue(
@@ -123,7 +126,6 @@ int main(int argc, char** argv)
     Utils::iniSettings->setValue(QStringLiteral("rms_sl"), QStringLiteral("Hall,Lounge,Kitchen"));
     registerQmlTypes();
 
-    int failures = 0;
     double at100 = 0;
     const std::vector<int> sizes = full ? std::vector<int>{10, 100, 500} : std::vector<int>{10};
     for (const int count : sizes) {
@@ -134,49 +136,46 @@ int main(int argc, char** argv)
         RecordingPlatformServices services;
         FakeMeasuringDevice device;
         QQmlApplicationEngine engine;
+        QmlTestSupport::watchEngineWarnings(&engine);
         order.createModels(engine, &app);
         publishContextProperties(engine.rootContext(),
                                  {&cloud, &order, &platform, &services, &device});
 
         const QString id = writeOrder(count);
-        if (!order.loadOrder(id, VeskOrder::InProgress, false)) {
-            std::printf("cannot load the order of %d items\n", count);
-            return 1;
-        }
+        if (!Bench::check(order.loadOrder(id, VeskOrder::InProgress, false), "the order loaded"))
+            return Bench::exitCode();
+        // The broken run saves into an orders folder it cannot write.
+        std::unique_ptr<TestSupport::UnwritableFolder> locked;
+        if (Bench::broken())
+            locked = std::make_unique<TestSupport::UnwritableFolder>(Utils::ordersFolder);
         engine.loadData(kHost);
         auto* window = engine.rootObjects().isEmpty()
             ? nullptr
             : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-        if (!window || !QTest::qWaitForWindowExposed(window)) {
-            std::printf("the capture screen did not show\n");
-            return 1;
-        }
+        if (!Bench::check(window && QTest::qWaitForWindowExposed(window),
+                          "the capture screen shown"))
+            return Bench::exitCode();
         const double ms = keystrokeMs(order, window, id, full ? 41 : 5);
         if (ms < 0)
-            return 1;
+            return Bench::exitCode();
         std::printf("capture keystroke, %3d items %10.3f ms\n", count, ms);
         // The autosave alone, for comparison: most of a keystroke is writing the order.
-        {
-            QElapsedTimer t;
-            t.start();
-            for (int i = 0; i < 5; ++i) {
-                order.set_changed(true);
-                order.saveOrder(0);
-            }
-            std::printf("  the autosave alone %17.3f ms\n", t.nsecsElapsed() / 5e6);
-        }
+        bool saved = true;
+        const qint64 autosave = Bench::best(Bench::rounds(), [&] {
+            order.set_changed(true);
+            saved = order.saveOrder(0) && saved;
+        });
+        Bench::check(saved, "the autosave of the order");
+        std::printf("  the autosave alone %17.3f ms\n", autosave / 1e6);
         if (count == 100) {
             at100 = ms;
-            if (full && ms > 16.0) {
-                std::printf("  OVER TARGET (16 ms)\n");
-                ++failures;
-            }
+            Bench::reportTime("  keystroke at 100 items", qint64(ms * 1e6), 16.0);
         }
-        if (count == 500 && full && ms > 6 * at100) {
-            std::printf("  OVER TARGET (6 x %.3f ms)\n", at100);
-            ++failures;
-        }
+        if (count == 500)
+            Bench::reportRatio("  keystroke at 500 items", qint64(ms * 1e6), qint64(at100 * 1e6),
+                               6.0);
         delete window;
     }
-    return failures == 0 ? 0 : 1;
+    QmlTestSupport::onUnexpectedWarning(nullptr);
+    return Bench::exitCode();
 }

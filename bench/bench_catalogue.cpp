@@ -11,32 +11,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 
 namespace {
-
-// Best of a few passes, so a single scheduling hiccup does not decide the ratio.
-qint64 best(const std::function<void()>& work, const std::function<void()>& setup = {},
-            const std::function<void()>& teardown = {})
-{
-    qint64 result = -1;
-    for (int pass = 0; pass < (Bench::full() ? 5 : 1); ++pass) {
-        if (setup)
-            setup();
-        QElapsedTimer t;
-        t.start();
-        work();
-        const qint64 ns = std::max<qint64>(t.nsecsElapsed(), 1);
-        if (teardown)
-            teardown();
-        result = result < 0 ? ns : std::min(result, ns);
-    }
-    return result;
-}
 
 // The broken run has no catalogue at all.
 void write(const QString& path, const QByteArray& text)
@@ -93,35 +72,47 @@ int main(int argc, char** argv)
         item->set_bl_range(QStringLiteral("Range %1").arg(ranges / 2));
         order.setCurrentOrderItem(item);
         const QString path = dir + QStringLiteral("/Ranges/Big");
-        const qint64 floor = best([&] { csvParser parsed(path); });
-        const qint64 measured = best([&] {
-            order.loadRanges(QStringLiteral("Big"));
-            order.loadColours(item->bl_range());
-        });
-        Bench::reportRatio("loadRanges + loadColours", measured, floor, 2.0);
+        const Bench::Pair t = Bench::bestPair(
+            Bench::rounds(),
+            [&] {
+                order.loadRanges(QStringLiteral("Big"));
+                order.loadColours(item->bl_range());
+            },
+            [&] { csvParser parsed(path); });
+        Bench::reportRatio("loadRanges + loadColours", t.measured, t.floor, 2.0);
     }
     {
         const QString extras = dir + QStringLiteral("/Extras/");
-        const qint64 floor = best([&] {
-            csvParser i(extras + QStringLiteral("_info"));
-            for (int g = 0; g < groups; ++g)
-                csvParser t(extras + QStringLiteral("Group %1").arg(g));
-        });
         VeskOrderItem* item = nullptr;
-        int built = -1;
-        const qint64 measured = best([&] { order.loadOptions(); },
-                                     [&] {
-                                         item = new VeskOrderItem(&order);
-                                         item->set_bl_product(product);
-                                         order.setCurrentOrderItem(item);
-                                     },
-                                     [&] {
-                                         built = item->optionsModel()->count();
-                                         order.setCurrentOrderItem(nullptr);
-                                         delete item;
-                                     });
+        int built = groups;
+        // Each timed call starts from a new item; the one before is checked and let go.
+        auto release = [&] {
+            if (!item)
+                return;
+            order.setCurrentOrderItem(nullptr);
+            delete item;
+            item = nullptr;
+        };
+        const Bench::Pair t = Bench::bestPair(
+            Bench::rounds(),
+            [&] {
+                order.loadOptions();
+                built = std::min(built, item->optionsModel()->count());
+            },
+            [&] {
+                csvParser i(extras + QStringLiteral("_info"));
+                for (int g = 0; g < groups; ++g)
+                    csvParser t(extras + QStringLiteral("Group %1").arg(g));
+            },
+            [&] {
+                release();
+                item = new VeskOrderItem(&order);
+                item->set_bl_product(product);
+                order.setCurrentOrderItem(item);
+            });
+        release();
         Bench::check(built == groups, "loadOptions builds every option group");
-        Bench::reportRatio("loadOptions of a new item", measured, floor, 1.5);
+        Bench::reportRatio("loadOptions of a new item", t.measured, t.floor, 1.5);
     }
     return Bench::exitCode();
 }

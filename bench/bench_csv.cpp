@@ -1,6 +1,7 @@
-// Times the CSV table reader: loading a range table against a plain read-and-split floor, and
-// a selectWhere that matches the last row. Smoke run by default (a tenth of the rows, no target
-// check); VLO_BENCH_FULL=1 runs 2000 rows x 20 columns and fails when over target.
+// Times the CSV table reader: loading a range table against the floor of reading it, decoding it
+// as UTF-8 and splitting it into lines, and a selectWhere that matches the last row. Smoke run
+// by default (a tenth of the rows, no target check); VLO_BENCH_FULL=1 runs 5000 rows x 12
+// columns and fails when over target. The broken run's table has a wrong cell.
 #include "bench/benchsupport.h"
 #include "foundation/csvparser.h"
 
@@ -9,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 #include <algorithm>
 #include <cstdio>
@@ -41,8 +41,8 @@ QByteArray makeTable(int rows, int columns)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int rows = Bench::full() ? 2000 : 200;
-    const int columns = 20;
+    const int rows = Bench::full() ? 5000 : 500;
+    const int columns = 12;
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("range.csv"));
@@ -54,41 +54,33 @@ int main(int argc, char** argv)
         }
     }
 
-    int floorCells = 0;
-    const qint64 floor = Bench::best(7, [&] {
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        QTextStream in(&f);
-        const QStringList lines = in.readAll().split(QLatin1Char('\n'));
-        floorCells = 0;
-        for (const QString& line : lines)
-            floorCells += line.split(QLatin1Char(',')).size();
-    });
+    int floorLines = 0;
     csvParser parser;
-    const qint64 load = Bench::best(7, [&] { parser = csvParser(path); });
+    const Bench::Pair t = Bench::bestPair(
+        std::max(5, Bench::rounds()), [&] { parser = csvParser(path); },
+        [&] {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+                return;
+            const QString text = QString::fromUtf8(f.readAll());
+            floorLines = text.splitRef(QLatin1Char('\n')).size();
+        });
+    const qint64 load = t.measured;
+    const qint64 floor = t.floor;
+    Bench::check(floorLines == rows + 2, "lines read by the floor");
     Bench::check(parser.rows.size() == rows && parser.header.size() == columns, "table shape");
     Bench::check(parser.getItem(0, 3) == QLatin1String("note 0, quoted"), "quoted cell");
 
     const QString last = QStringLiteral("r%1c0").arg(rows - 1);
     QStringList found;
     const qint64 select = Bench::best(21, [&] {
-        found = parser.selectWhere({QStringLiteral("column 5"), QStringLiteral("column 19")},
+        found = parser.selectWhere({QStringLiteral("column 5"), QStringLiteral("column 11")},
                                    {QStringLiteral("column 0")}, {last});
     });
-    Bench::check(found.value(1) == QStringLiteral("r%1c19").arg(rows - 1), "selectWhere result");
+    Bench::check(found.value(1) == QStringLiteral("r%1c11").arg(rows - 1), "selectWhere result");
 
-    const double ratio = double(load) / double(floor);
-    std::printf("csvParser load %d x %d: %.3f ms, floor %.3f ms (%d cells), ratio %.2f, "
-                "target 3.0\n",
-                rows, columns, load / 1e6, floor / 1e6, floorCells, ratio);
-    std::printf("selectWhere on the last row: %.3f ms, target 0.5 ms\n", select / 1e6);
-    if (Bench::full() && ratio > 3.0) {
-        std::printf("  OVER TARGET: load\n");
-        ++Bench::failures();
-    }
-    if (Bench::full() && select > 500000) {
-        std::printf("  OVER TARGET: selectWhere\n");
-        ++Bench::failures();
-    }
+    std::printf("table of %d x %d\n", rows, columns);
+    Bench::reportRatio("csvParser load", load, floor, 3.0);
+    Bench::reportTime("selectWhere on the last row", select, 0.5);
     return Bench::exitCode();
 }

@@ -1,6 +1,7 @@
 // Times the HTML order document against the order file text of the same order, and the print
 // file against a plain write of the same bytes. Smoke run by default (a hundredth of the sizes,
 // one pass, no target check); VLO_BENCH_FULL=1 runs the full sizes and fails when over target.
+// The broken run prints into a folder it cannot write.
 #include "bench/benchsupport.h"
 
 #include "foundation/utils.h"
@@ -9,6 +10,7 @@
 #include "output/documents.h"
 #include "tests/support/testsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -16,6 +18,7 @@
 #include <QQmlApplicationEngine>
 #include <QUrl>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -60,20 +63,20 @@ int main(int argc, char** argv)
     QQmlApplicationEngine engine;
     VeskOrder order;
     order.createModels(engine, &app);
-    const int runs = Bench::full() ? 5 : 1;
+    const int runs = Bench::rounds();
 
     for (const qint64 full : {500, 2000}) {
         const int items = int(Bench::scaled(full));
         order.read(bigOrder(items));
         QString document;
-        const qint64 floor = Bench::best(runs, [&] {
-            OrderJsonWriter out;
-            order.write(out);
-            volatile int n = out.take().size();
-            (void)n;
-        });
-        const qint64 measured =
-            Bench::best(runs, [&] { document = Documents(&order).orderDetails(true); });
+        const Bench::Pair timed = Bench::bestPair(
+            runs, [&] { document = Documents(&order).orderDetails(true); },
+            [&] {
+                OrderJsonWriter out;
+                order.write(out);
+                volatile int n = out.take().size();
+                (void)n;
+            });
         const QString last = QStringLiteral("<br>%1 of %1<br>").arg(items);
         Bench::check(document.startsWith(QLatin1String("<!doctype html>"))
                          && document.contains(last) && document.endsWith(QLatin1String("</p><hr>"))
@@ -81,24 +84,30 @@ int main(int argc, char** argv)
                      "document of the order");
         char name[64];
         std::snprintf(name, sizeof name, "orderDetails(true), %d items", items);
-        Bench::reportRatio(name, measured, floor, 2.5);
+        Bench::reportRatio(name, timed.measured, timed.floor, 2.5);
         std::printf("  %lld bytes per item\n", qlonglong(document.toUtf8().size() / items));
     }
 
     const qint64 size = Bench::scaled(10 * 1024 * 1024);
     const QString html(int(size), QLatin1Char('a'));
     const QByteArray bytes = html.toUtf8();
-    const QString plainPath = Utils::appDataFolder + QStringLiteral("/print/plain.html");
+    const QString printFolder = Utils::appDataFolder + QStringLiteral("/print");
+    const QString plainPath = printFolder + QStringLiteral("/plain.html");
+    QDir().mkpath(printFolder);
+    std::unique_ptr<TestSupport::UnwritableFolder> locked;
+    if (Bench::broken())
+        locked = std::make_unique<TestSupport::UnwritableFolder>(printFolder);
     QString url;
-    const qint64 printed =
-        Bench::best(runs, [&] { url = order.printHtml(QStringLiteral("240305-3AB-1"), 0, html); });
+    bool plainOk = true;
+    const Bench::Pair print = Bench::bestPair(
+        runs, [&] { url = order.printHtml(QStringLiteral("240305-3AB-1"), 0, html); },
+        [&] {
+            QFile f(plainPath);
+            plainOk = f.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                && f.write(bytes) == bytes.size() && plainOk;
+        });
     Bench::check(!url.isEmpty() && QFile(QUrl(url).toLocalFile()).size() == size, "print file");
-    const qint64 plain = Bench::best(runs, [&] {
-        QFile f(plainPath);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-            std::printf("  plain write failed\n");
-    });
-    Bench::check(QFile(plainPath).size() == size, "plain write");
-    Bench::reportRatio("printHtml of the document", printed, plain, 2.0);
+    Bench::check(plainOk && QFile(plainPath).size() == size, "plain write");
+    Bench::reportRatio("printHtml of the document", print.measured, print.floor, 2.0);
     return Bench::exitCode();
 }

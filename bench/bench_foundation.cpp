@@ -22,11 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-qint64 timeIt(const std::function<void()>& setup, const std::function<void()>& work)
-{
-    setup();
-    return Bench::timeIt(work);
-}
 void makeFiles(const QString& dir, int n, const QByteArray& content = "x")
 {
     QDir().mkpath(dir);
@@ -53,39 +48,37 @@ int main(int argc, char** argv)
     {
         const int n = Bench::scaled(10000);
         const QString tmp = Utils::appDataFolder + QStringLiteral("/tmp");
-        const qint64 floor =
-            timeIt([&] { makeFiles(tmp, n); },
-                   [&] {
-                       for (const auto& e : fs::directory_iterator(tmp.toStdString()))
-                           fs::remove(e.path());
-                   });
-        const qint64 measured = timeIt([&] { makeFiles(tmp, n); }, [] { Utils::init(); });
-        Bench::check(QDir(tmp).entryList(QDir::Files).isEmpty(), "Utils::init empties tmp");
-        Bench::reportRatio("Utils::init with files in tmp", measured, floor, 2.0);
+        bool emptied = true;
+        const Bench::Pair t = Bench::bestPair(
+            Bench::rounds(),
+            [&] {
+                Utils::init();
+                emptied = emptied && QDir(tmp).entryList(QDir::Files).isEmpty();
+            },
+            [&] {
+                for (const auto& e : fs::directory_iterator(tmp.toStdString()))
+                    fs::remove(e.path());
+            },
+            [&] { makeFiles(tmp, n); });
+        Bench::check(emptied, "Utils::init empties tmp");
+        Bench::reportRatio("Utils::init with files in tmp", t.measured, t.floor, 2.0);
     }
     {
         const int n = Bench::scaled(5000);
         const QString dir = root + QStringLiteral("/scan");
         makeFiles(dir, n);
-        const qint64 floor =
-            timeIt([] {},
-                   [&] {
-                       std::vector<std::string> names;
-                       for (const auto& e : fs::directory_iterator(dir.toStdString()))
-                           names.push_back(e.path().filename().string());
-                       std::sort(names.begin(), names.end(),
-                                 [](const std::string& a, const std::string& b) {
-                                     return QString::compare(QString::fromStdString(a),
-                                                             QString::fromStdString(b),
-                                                             Qt::CaseInsensitive)
-                                         < 0;
-                                 });
-                   });
         QStringList names;
-        const qint64 measured =
-            timeIt([] {}, [&] { names = Utils::scanDir(dir, Utils::ScanFiles); });
+        // The floor is a plain sorted listing of the names as the system gives them.
+        const Bench::Pair t = Bench::bestPair(
+            Bench::rounds(), [&] { names = Utils::scanDir(dir, Utils::ScanFiles); },
+            [&] {
+                std::vector<std::string> plain;
+                for (const auto& e : fs::directory_iterator(dir.toStdString()))
+                    plain.push_back(e.path().filename().string());
+                std::sort(plain.begin(), plain.end());
+            });
         Bench::check(names.size() == n, "scanDir lists every file");
-        Bench::reportRatio("scanDir", measured, floor, 3.0);
+        Bench::reportRatio("scanDir", t.measured, t.floor, 3.0);
     }
     {
         const int n = Bench::scaled(1000);
@@ -94,11 +87,16 @@ int main(int argc, char** argv)
         const QString to = Utils::ordersFolder + QStringLiteral("posted");
         const QString plainTo = root + QStringLiteral("/movedTo");
         const QString plainBackup = root + QStringLiteral("/backup");
-        const qint64 floor = timeIt(
+        int moved = n;
+        const Bench::Pair t = Bench::bestPair(
+            Bench::rounds(),
             [&] {
-                makeFiles(from, n, content);
-                QDir().mkpath(plainTo);
-                QDir().mkpath(plainBackup);
+                int count = 0;
+                for (int i = 0; i < n; ++i) {
+                    const QString name = QStringLiteral("/f%1.txt").arg(i);
+                    count += Utils::moveFile(from + name, to + name, true);
+                }
+                moved = std::min(moved, count);
             },
             [&] {
                 for (int i = 0; i < n; ++i) {
@@ -112,19 +110,16 @@ int main(int argc, char** argv)
                     fs::rename(src, dst, ec);
                     fs::last_write_time(dst, fs::file_time_type::clock::now(), ec);
                 }
+            },
+            [&] {
+                makeFiles(from, n, content);
+                QDir().mkpath(to);
+                QDir().mkpath(plainTo);
+                QDir().mkpath(plainBackup);
             });
-        int moved = 0;
-        const qint64 measured =
-            timeIt([&] { makeFiles(from, n, content); },
-                   [&] {
-                       for (int i = 0; i < n; ++i) {
-                           const QString name = QStringLiteral("/f%1.txt").arg(i);
-                           moved += Utils::moveFile(from + name, to + name, true);
-                       }
-                   });
         Bench::check(moved == n && QDir(to).entryList(QDir::Files).size() >= n,
                      "moveFile moves every file");
-        Bench::reportRatio("moveFile with backup", measured, floor, 2.0);
+        Bench::reportRatio("moveFile with backup", t.measured, t.floor, 2.0);
     }
     {
         const int folders = Bench::scaled(500);
@@ -134,11 +129,13 @@ int main(int argc, char** argv)
             for (int d = 0; d < folders; ++d)
                 makeFiles(tree + QStringLiteral("/d%1").arg(d), perFolder);
         };
-        const qint64 floor = timeIt(build, [&] { fs::remove_all(tree.toStdString()); });
-        bool removed = false;
-        const qint64 measured = timeIt(build, [&] { removed = Utils::removeDir(tree); });
-        Bench::check(removed && !QFileInfo::exists(tree), "removeDir removes the tree");
-        Bench::reportRatio("removeDir", measured, floor, 2.0);
+        bool removed = true;
+        const Bench::Pair t = Bench::bestPair(
+            Bench::rounds(),
+            [&] { removed = Utils::removeDir(tree) && !QFileInfo::exists(tree) && removed; },
+            [&] { fs::remove_all(tree.toStdString()); }, build);
+        Bench::check(removed, "removeDir removes the tree");
+        Bench::reportRatio("removeDir", t.measured, t.floor, 2.0);
     }
     {
         const int keys = Bench::scaled(2000);
@@ -149,23 +146,23 @@ int main(int argc, char** argv)
         std::vector<QString> names;
         for (int k = 0; k < keys; ++k)
             names.push_back(QStringLiteral("bench/k%1").arg(k));
-        const qint64 floor = timeIt([] {},
-                                    [&] {
-                                        for (int i = 0; i < calls; ++i)
-                                            (void)plain.QSettings::value(names[size_t(i % keys)]);
-                                    });
         qint64 sum = 0;
-        const qint64 measured =
-            timeIt([] {},
-                   [&] {
-                       for (int i = 0; i < calls; ++i)
-                           sum += Utils::settings->value(names[size_t(i % keys)]).toLongLong();
-                   });
+        const Bench::Pair t = Bench::bestPair(
+            Bench::rounds(),
+            [&] {
+                sum = 0;
+                for (int i = 0; i < calls; ++i)
+                    sum += Utils::settings->value(names[size_t(i % keys)]).toLongLong();
+            },
+            [&] {
+                for (int i = 0; i < calls; ++i)
+                    (void)plain.QSettings::value(names[size_t(i % keys)]);
+            });
         qint64 expected = 0;
         for (int i = 0; i < calls; ++i)
             expected += i % keys;
         Bench::check(sum == expected, "appSettings::value reads every value");
-        Bench::reportRatio("appSettings::value", measured, floor, 2.0);
+        Bench::reportRatio("appSettings::value", t.measured, t.floor, 2.0);
     }
     return Bench::exitCode();
 }

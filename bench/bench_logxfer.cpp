@@ -63,16 +63,21 @@ qint64 memoryOf(const std::function<void()>& work)
     return std::max<qint64>(statusKb("VmHWM:") - before, 0);
 }
 
-// The fastest of three timed runs and the largest memory growth among them.
-void bestOfThree(const std::function<void()>& work, qint64& time, qint64& memory)
+// A transfer and its floor: the best time of interleaved rounds and the largest memory growth.
+struct Timed
 {
-    time = std::numeric_limits<qint64>::max();
-    memory = 0;
-    for (int round = 0; round < 3; ++round) {
-        qint64 t = 0;
-        memory = std::max(memory, memoryOf([&] { t = Bench::timeIt(work); }));
-        time = std::min(time, t);
-    }
+    Bench::Pair time;
+    qint64 memory = 0;
+    qint64 floorMemory = 0;
+};
+
+Timed bestWithMemory(const std::function<void()>& work, const std::function<void()>& floor)
+{
+    Timed t;
+    auto timedWork = [&] { t.memory = std::max(t.memory, memoryOf(work)); };
+    auto timedFloor = [&] { t.floorMemory = std::max(t.floorMemory, memoryOf(floor)); };
+    t.time = Bench::bestPair(Bench::rounds(), timedWork, timedFloor);
+    return t;
 }
 
 void waitFor(QNetworkReply* reply)
@@ -108,24 +113,21 @@ int main(int argc, char** argv)
         _log = new LogRotate(102400, root + QStringLiteral("/logs"), QStringLiteral("diag"), 2);
         const QtMessageHandler previous = qInstallMessageHandler(myMessageOutput);
         const QMessageLogContext context;
-        // Best of three, interleaved, so that a busy machine hurts both sides alike.
-        qint64 floor = std::numeric_limits<qint64>::max();
-        qint64 measured = floor;
-        for (int round = 0; round < 3; ++round) {
-            floor = std::min(floor, Bench::timeIt([&] {
-                                 QFile f(root + QStringLiteral("/plain.txt"));
-                                 f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-                                 for (qint64 i = 0; i < n; ++i) {
-                                     f.write(bytes);
-                                     f.flush();
-                                 }
-                             }));
-            measured = std::min(measured, Bench::timeIt([&] {
-                                    for (qint64 i = 0; i < n; ++i)
-                                        qt_message_output(QtInfoMsg, context, text);
-                                }));
-        }
-        Bench::reportRatio("log lines through the handler", measured, floor, 3.0);
+        const Bench::Pair lines = Bench::bestPair(
+            Bench::rounds(),
+            [&] {
+                for (qint64 i = 0; i < n; ++i)
+                    qt_message_output(QtInfoMsg, context, text);
+            },
+            [&] {
+                QFile f(root + QStringLiteral("/plain.txt"));
+                f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+                for (qint64 i = 0; i < n; ++i) {
+                    f.write(bytes);
+                    f.flush();
+                }
+            });
+        Bench::reportRatio("log lines through the handler", lines.measured, lines.floor, 3.0);
 
         const QString big(int(Bench::scaled(1024 * 1024)), QLatin1Char('b'));
         const QByteArray bigBytes = big.toUtf8();
@@ -134,7 +136,7 @@ int main(int argc, char** argv)
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
         qint64 bigFloor = std::numeric_limits<qint64>::max();
         qint64 bigMeasured = bigFloor;
-        for (int round = 0; round < 5; ++round) {
+        for (int round = 0; round < std::max(5, Bench::rounds()); ++round) {
             bigFloor = std::min(bigFloor, Bench::timeIt([&] {
                                     f.write(bigBytes);
                                     f.flush();
@@ -190,21 +192,7 @@ int main(int argc, char** argv)
 
     // Uploads first, so the downloads have the file to fetch.
     QNetworkAccessManager bare;
-    qint64 putFloor = 0;
-    qint64 putFloorMemory = 0;
-    bestOfThree(
-        [&] {
-            QFile f(local);
-            f.open(QIODevice::ReadOnly);
-            QNetworkReply* reply = bare.put(QNetworkRequest(plainUrl), &f);
-            waitFor(reply);
-            Bench::check(reply->error() == QNetworkReply::NoError, "bare FTP PUT");
-            delete reply;
-        },
-        putFloor, putFloorMemory);
-    qint64 putMeasured = 0;
-    qint64 putMemory = 0;
-    bestOfThree(
+    const Timed put = bestWithMemory(
         [&] {
             FileTransfer transfer;
             transfer.appendTransfer(putUrl, xferPut, local);
@@ -212,26 +200,19 @@ int main(int argc, char** argv)
             if (!Bench::check(transfer.error().isEmpty(), "FTP PUT through FileTransfer"))
                 std::printf("  %s\n", qPrintable(transfer.error()));
         },
-        putMeasured, putMemory);
-    Bench::reportRatio("FTP PUT through FileTransfer", putMeasured, putFloor, 1.5);
-    reportMemory("  peak memory growth", putMemory, size, 3.0);
-    std::printf("  (bare manager grew %.1f MB)\n", putFloorMemory / 1e6);
-
-    qint64 getFloor = 0;
-    qint64 getFloorMemory = 0;
-    bestOfThree(
         [&] {
-            QNetworkAccessManager fresh;
-            QNetworkReply* reply = fresh.get(QNetworkRequest(plainUrl));
+            QFile f(local);
+            f.open(QIODevice::ReadOnly);
+            QNetworkReply* reply = bare.put(QNetworkRequest(plainUrl), &f);
             waitFor(reply);
-            const QByteArray data = reply->readAll();
+            Bench::check(reply->error() == QNetworkReply::NoError, "bare FTP PUT");
             delete reply;
-            Bench::check(data.size() == size, "bare FTP GET size");
-        },
-        getFloor, getFloorMemory);
-    qint64 getMeasured = 0;
-    qint64 getMemory = 0;
-    bestOfThree(
+        });
+    Bench::reportRatio("FTP PUT through FileTransfer", put.time.measured, put.time.floor, 1.5);
+    reportMemory("  peak memory growth", put.memory, size, 3.0);
+    std::printf("  (bare manager grew %.1f MB)\n", put.floorMemory / 1e6);
+
+    const Timed get = bestWithMemory(
         [&] {
             FileTransfer transfer;
             transfer.appendTransfer(putUrl, xferGet, QString());
@@ -241,9 +222,16 @@ int main(int argc, char** argv)
                               "FTP GET through FileTransfer: the uploaded bytes"))
                 std::printf("  got %d bytes: %s\n", data.size(), qPrintable(transfer.error()));
         },
-        getMeasured, getMemory);
-    Bench::reportRatio("FTP GET through FileTransfer", getMeasured, getFloor, 1.5);
-    reportMemory("  peak memory growth", getMemory, size, 3.0);
-    std::printf("  (bare manager grew %.1f MB)\n", getFloorMemory / 1e6);
+        [&] {
+            QNetworkAccessManager fresh;
+            QNetworkReply* reply = fresh.get(QNetworkRequest(plainUrl));
+            waitFor(reply);
+            const QByteArray data = reply->readAll();
+            delete reply;
+            Bench::check(data.size() == size, "bare FTP GET size");
+        });
+    Bench::reportRatio("FTP GET through FileTransfer", get.time.measured, get.time.floor, 1.5);
+    reportMemory("  peak memory growth", get.memory, size, 3.0);
+    std::printf("  (bare manager grew %.1f MB)\n", get.floorMemory / 1e6);
     return Bench::exitCode();
 }

@@ -1,17 +1,14 @@
 // Times a refill of an object list model (clear, then append of the whole list) against the
 // floor of making and breaking the same notify connections without a model.
 // Smoke run by default (small sizes, no target check); VLO_BENCH_FULL=1 runs the full sizes and
-// fails when the refill is over its target multiple of the floor.
+// fails when the refill is over its target multiple of the floor. The broken run expects one
+// insertion too many.
 #include "bench/benchsupport.h"
 #include "foundation/qqmlobjectlistmodel.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMetaMethod>
-#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <limits>
 
 // A saved-order row has about this many notifying properties.
 class BenchItem : public QObject
@@ -69,40 +66,35 @@ public slots:
     void onChanged() {}
 };
 
-namespace {} // namespace
-
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const bool full = Bench::full();
-    const int rows = full ? 2000 : 50;
-    const int passes = full ? 7 : 1;
-    const double target = 3.0;
-    int failures = 0;
+    const int rows = int(Bench::scaled(2000));
+    const int passes = Bench::rounds();
 
     QObject maker;
     QList<BenchItem*> items;
     for (int i = 0; i < rows; ++i)
         items.append(new BenchItem(&maker));
 
-    QVector<QMetaMethod> signalMethods;
+    QVector<int> signalIndexes;
     const QMetaObject& meta = BenchItem::staticMetaObject;
     // The item class's own notify signals; the model also follows the inherited objectName.
     for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
         if (meta.property(i).hasNotifySignal())
-            signalMethods.append(meta.property(i).notifySignal());
+            signalIndexes.append(meta.property(i).notifySignal().methodIndex());
     }
     Receiver receiver;
-    const QMetaMethod slot =
-        receiver.metaObject()->method(receiver.metaObject()->indexOfSlot("onChanged()"));
-    const qint64 floor = Bench::best(passes, [&] {
+    const int slot = receiver.metaObject()->indexOfSlot("onChanged()");
+    // The floor makes and breaks the same connections the fastest way: by method index.
+    auto floorWork = [&] {
         for (BenchItem* item : qAsConst(items)) {
-            for (const QMetaMethod& signal : qAsConst(signalMethods))
-                QObject::connect(item, signal, &receiver, slot, Qt::UniqueConnection);
+            for (const int signal : qAsConst(signalIndexes))
+                QMetaObject::connect(item, signal, &receiver, slot, Qt::UniqueConnection);
         }
         for (BenchItem* item : qAsConst(items))
             QObject::disconnect(item, nullptr, &receiver, nullptr);
-    });
+    };
 
     QQmlObjectListModel<BenchItem> model;
     model.append(items);
@@ -110,27 +102,31 @@ int main(int argc, char** argv)
     int insertions = 0;
     QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&] { ++removals; });
     QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&] { ++insertions; });
-    const qint64 refill = Bench::best(passes, [&] {
-        model.clear();
-        model.append(items);
-    });
+    const Bench::Pair refill = Bench::bestPair(
+        passes,
+        [&] {
+            model.clear();
+            model.append(items);
+        },
+        floorWork);
 
-    const double ratio = double(refill) / double(floor);
+    // A change of one property of one row is one cell of that row.
+    int changedRow = -1;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& cell) { changedRow = cell.row(); });
+    items.at(rows / 2)->setProperty("p7", 7);
+    Q_EMIT items.at(rows / 2)->p7Changed();
+
     std::printf("%d rows, %lld notify connections\n", rows,
-                static_cast<long long>(rows) * signalMethods.size());
-    std::printf("%-40s %10.3f ms  floor %10.3f ms  ratio %5.2f  target %.1f\n",
-                "object list model refill", refill / 1e6, floor / 1e6, ratio, target);
-    // A refill is one removal and one insertion, whatever the size.
-    if (removals != passes || insertions != passes || model.count() != rows) {
-        std::printf("  refill gave %d removals and %d insertions in %d passes\n", removals,
-                    insertions, passes);
-        ++failures;
-    }
-    if (full && ratio > target) {
-        std::printf("  OVER TARGET\n");
-        ++failures;
-    }
-    return failures == 0 ? 0 : 1;
+                static_cast<long long>(rows) * signalIndexes.size());
+    // A refill is one removal and one insertion, whatever the size; the broken run expects one
+    // insertion too many.
+    const int expected = passes + (Bench::broken() ? 1 : 0);
+    Bench::check(removals == passes && insertions == expected && model.count() == rows,
+                 "one removal and one insertion a refill");
+    Bench::check(changedRow == rows / 2, "the row of a notifying item");
+    Bench::reportRatio("object list model refill", refill.measured, refill.floor, 3.0);
+    return Bench::exitCode();
 }
 
 #include "bench_models.moc"

@@ -11,17 +11,14 @@
 #include "tests/support/testsupport.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
-#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <limits>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -65,23 +62,25 @@ int main(int argc, char** argv)
     order.createModels(engine, &app);
 
     const int items = Bench::full() ? 100 : 10;
-    const int runs = Bench::full() ? 5 : 1;
+    const int runs = Bench::rounds();
     const QByteArray data = bigOrder(items, 15);
     std::printf("order of %d items x 15 groups: %lld bytes\n", items, qlonglong(data.size()));
 
-    const qint64 codecFloor = Bench::best(runs, [&] {
-        const QJsonDocument doc = QJsonDocument::fromJson(data);
-        volatile int n = doc.toJson(QJsonDocument::Compact).size();
-        (void)n;
-    });
-    const qint64 codec = Bench::best(runs, [&] {
-        order.read(QJsonDocument::fromJson(data).object());
-        QJsonObject json;
-        order.write(json);
-        volatile int n = QJsonDocument(json).toJson(QJsonDocument::Compact).size();
-        (void)n;
-    });
-    Bench::reportRatio("read + write + toJson", codec, codecFloor, 4.0);
+    const Bench::Pair codec = Bench::bestPair(
+        runs,
+        [&] {
+            order.read(QJsonDocument::fromJson(data).object());
+            QJsonObject json;
+            order.write(json);
+            volatile int n = QJsonDocument(json).toJson(QJsonDocument::Compact).size();
+            (void)n;
+        },
+        [&] {
+            const QJsonDocument doc = QJsonDocument::fromJson(data);
+            volatile int n = doc.toJson(QJsonDocument::Compact).size();
+            (void)n;
+        });
+    Bench::reportRatio("read + write + toJson", codec.measured, codec.floor, 4.0);
 
     order.read(QJsonDocument::fromJson(data).object());
     Bench::check(order.orderItemsModel()->count() == items, "order read back with every item");
@@ -94,14 +93,16 @@ int main(int argc, char** argv)
         Bench::check(order.saveOrder(0), "saveOrder(0) of a changed order");
     });
     Bench::reportTime("saveOrder(0), changed", autosave, 16.0);
-    // The same document without the file, to tell the codec's share from the disk's flush.
+    // The order turned into a QJsonObject and its text, which the autosave does not do (it
+    // writes its text straight): what the file's text costs by the general route.
     const qint64 serialise = Bench::best(runs, [&] {
         QJsonObject json;
         order.write(json);
         volatile int n = QJsonDocument(json).toJson(QJsonDocument::Compact).size();
         (void)n;
     });
-    std::printf("%-36s %9.3f ms  (of the above)\n", "  write + toJson only", serialise / 1e6);
+    std::printf("%-40s %10.3f ms  (for comparison, not part of the autosave)\n",
+                "QJsonObject write + toJson", serialise / 1e6);
 
     // 1 000 files in each state folder, and the day's first 50 candidates taken.
     const int files = Bench::full() ? 1000 : 20;
@@ -133,28 +134,39 @@ int main(int argc, char** argv)
     }
     Bench::reportTime("newOrderID past 50 taken IDs", ids, 16.0);
 
+    // The floor of a move with its backup: the backup's own copy and one rename(2).
     const QByteArray megabyte(1024 * 1024, 'x');
-    const QString copySource = Utils::ordersFolder + QStringLiteral("tmp/copy-src");
-    TestSupport::writeFile(copySource, megabyte);
-    const qint64 copyFloor = Bench::best(runs, [&] {
-        QFile::remove(copySource + QStringLiteral("-copy"));
-        QFile::copy(copySource, copySource + QStringLiteral("-copy"));
-    });
-    qint64 moveOnly = std::numeric_limits<qint64>::max();
-    for (int i = 0; i < runs; ++i) {
-        TestSupport::writeFile(Utils::ordersFolder + QStringLiteral("xfer/big"), megabyte);
-        QElapsedTimer t;
-        t.start();
-        const bool moved = VeskOrder::moveOrderTo(QStringLiteral("big"), VeskOrder::ForTransfer,
-                                                  VeskOrder::Posted);
-        Bench::check(
-            moved
-                && TestSupport::readFile(Utils::ordersFolder + QStringLiteral("posted/big"))
-                    == megabyte,
-            "moveOrderTo of 1 MB");
-        moveOnly = std::min(moveOnly, std::max<qint64>(t.nsecsElapsed(), 1));
-    }
-    Bench::reportRatio("moveOrderTo, 1 MB", moveOnly, copyFloor, 3.0);
+    const QString source = Utils::ordersFolder + QStringLiteral("xfer/big");
+    const QString plainFrom = Utils::ordersFolder + QStringLiteral("tmp/plain-big");
+    const QString plainTo = Utils::ordersFolder + QStringLiteral("tmp/plain-moved");
+    const QString plainBackup = Utils::ordersFolder + QStringLiteral("tmp/plain-backup");
+    bool moved = true;
+    const Bench::Pair move = Bench::bestPair(
+        runs,
+        [&] {
+            moved = VeskOrder::moveOrderTo(QStringLiteral("big"), VeskOrder::ForTransfer,
+                                           VeskOrder::Posted)
+                && moved;
+        },
+        [&] {
+            std::error_code ec;
+            std::filesystem::copy_file(plainFrom.toStdString(), plainBackup.toStdString(),
+                                       std::filesystem::copy_options::overwrite_existing, ec);
+            if (ec
+                || std::rename(plainFrom.toLocal8Bit().constData(),
+                               plainTo.toLocal8Bit().constData())
+                    != 0)
+                std::printf("  plain move failed\n");
+        },
+        [&] {
+            TestSupport::writeFile(source, megabyte);
+            TestSupport::writeFile(plainFrom, megabyte);
+        });
+    Bench::check(moved
+                     && TestSupport::readFile(Utils::ordersFolder + QStringLiteral("posted/big"))
+                         == megabyte,
+                 "moveOrderTo of 1 MB");
+    Bench::reportRatio("moveOrderTo, 1 MB", move.measured, move.floor, 3.0);
 
     Utils::setNow(QDateTime());
     return Bench::exitCode();

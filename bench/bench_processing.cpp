@@ -1,7 +1,9 @@
 // Times one keystroke of the capture screen (a width change ending in processOrderItem, which
 // prices the options, totals every item through its review lines and autosaves) against the
 // autosave alone, and re-pricing a whole order. Smoke run by default (10 items, no target);
-// VLO_BENCH_FULL=1 runs 10, 100 and 300 items and fails when the 100-item order is over target.
+// VLO_BENCH_FULL=1 runs 10, 100 and 500 items and fails when the 100-item order is over target.
+// The broken run prices without a catalogue.
+#include "bench/benchsupport.h"
 #include "foundation/qqmlobjectlistmodel.h"
 #include "foundation/utils.h"
 #include "order/veskorder.h"
@@ -9,41 +11,18 @@
 #include "tests/pricing/pricingtest.h"
 #include "tests/support/testsupport.h"
 
-#include <QElapsedTimer>
+#include <QDir>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 namespace {
 
 const QString kOrderID = QStringLiteral("240305-1FX-9");
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-// Milliseconds of each of `runs` calls.
-std::vector<double> times(int runs, const std::function<void(int)>& work)
-{
-    std::vector<double> result;
-    for (int i = 0; i < runs; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QElapsedTimer t;
-        t.start();
-        work(i);
-        result.push_back(t.nsecsElapsed() / 1e6);
-    }
-    return result;
-}
 
 // A range table of 5 000 rows with the fixture's Hardwood rows last, and band A as a 40 × 40
 // grid, so every lookup walks a catalogue of realistic size.
@@ -112,11 +91,27 @@ struct Result
     double recalc = 0;
 };
 
+// Every item of the order has a price of its own.
+bool allPriced(PricingTest::App& app, int count)
+{
+    for (int row = 0; row < count; ++row) {
+        const VeskOrderItem* item = app.item(row);
+        if (!item || !(item->item_price() > 0))
+            return false;
+    }
+    return true;
+}
+
+double ms(qint64 ns)
+{
+    return ns / 1e6;
+}
+
 Result measure(PricingTest::App& app, int count, int runs)
 {
     writeOrder(count);
-    if (!app.load(kOrderID))
-        qFatal("cannot load the bench order");
+    if (!Bench::check(app.load(kOrderID), "the bench order loaded"))
+        return {};
     VeskOrder& order = app.order();
     order.recalcPrices();
     VeskOrderItem* item = app.item(count / 2);
@@ -124,18 +119,24 @@ Result measure(PricingTest::App& app, int count, int runs)
     order.processOrderItem(true);
 
     Result r;
-    r.keystroke = median(times(runs, [&](int i) {
+    double price = -1;
+    r.keystroke = ms(Bench::median(runs, [&](int i) {
         item->set_bl_width(1200 + (i % 2 ? 1 : -1));
         order.processOrderItem(true);
+        price = item->item_price();
     }));
-    r.save = median(times(runs, [&](int) {
+    Bench::check(price > 0, "the edited item priced");
+    bool saved = true;
+    r.save = ms(Bench::median(runs, [&](int) {
         order.set_changed(true);
-        order.saveOrder(0);
+        saved = order.saveOrder(0) && saved;
     }));
-    r.totals = median(times(runs, [&](int) { order.sumPartsPrice(); }));
-    // Re-pricing grows with the square of the order; the large order is timed once.
-    const int recalcRuns = count > 100 ? 1 : std::max(1, runs / 6);
-    r.recalc = median(times(recalcRuns, [&](int) { order.recalcPrices(); }));
+    Bench::check(saved, "the autosave of the order");
+    double parts = 0;
+    r.totals = ms(Bench::median(runs, [&](int) { parts = order.sumPartsPrice(); }));
+    Bench::check(parts > 0, "the order's parts total");
+    r.recalc = ms(Bench::best(count > 100 ? 1 : Bench::rounds(), [&] { order.recalcPrices(); }));
+    Bench::check(allPriced(app, count), "every item priced by recalcPrices");
     return r;
 }
 
@@ -144,28 +145,24 @@ Result measure(PricingTest::App& app, int count, int runs)
 int main(int argc, char** argv)
 {
     QGuiApplication qapp(argc, argv);
-    const bool full = qEnvironmentVariableIntValue("VLO_BENCH_FULL") == 1;
+    const bool full = Bench::full();
     PricingTest::App app;
     growCatalogue();
+    if (Bench::broken())
+        QDir(PricingTest::productDir(QStringLiteral("Varlo Shutters"))).removeRecursively();
 
-    int failures = 0;
-    const std::vector<int> sizes = full ? std::vector<int>{10, 100, 300} : std::vector<int>{10};
+    const std::vector<int> sizes = full ? std::vector<int>{10, 100, 500} : std::vector<int>{10};
     std::printf("%6s %14s %14s %14s %14s\n", "items", "keystroke ms", "save ms", "totals ms",
                 "recalc ms");
     for (const int count : sizes) {
         const Result r = measure(app, count, full ? 41 : 3);
         std::printf("%6d %14.3f %14.3f %14.3f %14.3f\n", count, r.keystroke, r.save, r.totals,
                     r.recalc);
-        if (full && count == 100) {
-            if (r.keystroke > 16) {
-                std::printf("  keystroke OVER TARGET (16 ms)\n");
-                ++failures;
-            }
-            if (r.recalc > 1.2 * 100 * r.keystroke) {
-                std::printf("  recalcPrices OVER TARGET (%.3f ms)\n", 1.2 * 100 * r.keystroke);
-                ++failures;
-            }
+        if (count == 100) {
+            Bench::reportTime("  keystroke at 100 items", qint64(r.keystroke * 1e6), 16.0);
+            Bench::reportRatio("  recalcPrices at 100 items", qint64(r.recalc * 1e6),
+                               qint64(r.keystroke * 1e6), 120.0);
         }
     }
-    return failures == 0 ? 0 : 1;
+    return Bench::exitCode();
 }

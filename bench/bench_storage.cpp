@@ -78,7 +78,8 @@ int main(int argc, char** argv)
     const int runs = Bench::full() ? 5 : 1;
     Bench::check(peer.seed(QStringLiteral("p/"), objects) == objects, "seeded objects");
 
-    QAmazonConnection connection("Vesk", "S3RVER", "S3RVER");
+    // Broken on purpose: a wrong secret makes every signed request fail.
+    QAmazonConnection connection("Vesk", "S3RVER", Bench::broken() ? "WRONG" : "S3RVER");
     QNetworkAccessManager manager;
     QByteArray firstPage;
     int listed = 0;

@@ -1,5 +1,7 @@
 // Times the supplier XML export against reading the same order and writing as many attributes
 // through a bare XML writer, its growth with the items, and the cost of a large location group.
+// Smoke run by default (a hundredth of the sizes, no target check); VLO_BENCH_FULL=1 runs the
+// full sizes and fails when over target. The broken run exports into a folder it cannot write.
 #include "bench/benchsupport.h"
 #include "foundation/appsettings.h"
 #include "foundation/utils.h"
@@ -7,6 +9,7 @@
 #include "tests/support/testsupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +18,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -134,19 +138,35 @@ QPair<int, int> countItems(const QString& path)
     return {reader.hasError() ? -1 : items, attributes};
 }
 
-qint64 timeExport(const QString& orderFile, qint64 items, int runs)
+// The export of one order file, and a check of its result when `items` is not negative.
+struct Export
 {
+    QString orderFile;
+    qint64 items = 0;
     QString result;
-    const qint64 t = Bench::best(runs, [&] {
+
+    void operator()()
+    {
         UploadToVLO exporter;
         result = exporter.veskToVLOXml(orderFile);
-    });
-    Bench::check(result.isEmpty(), qPrintable("export failed: " + result));
-    const auto counted = countItems(Utils::appDataFolder + QStringLiteral("/tmp/Shutter") + kOrderID
-                                    + QStringLiteral(".xml"));
-    Bench::check(
-        counted.first == items,
-        qPrintable(QStringLiteral("%1 items written of %2").arg(counted.first).arg(items)));
+    }
+
+    void check() const
+    {
+        Bench::check(result.isEmpty(), qPrintable("export failed: " + result));
+        const auto counted = countItems(Utils::appDataFolder + QStringLiteral("/tmp/Shutter")
+                                        + kOrderID + QStringLiteral(".xml"));
+        Bench::check(
+            counted.first == items,
+            qPrintable(QStringLiteral("%1 items written of %2").arg(counted.first).arg(items)));
+    }
+};
+
+qint64 timeExport(const QString& orderFile, qint64 items, int runs)
+{
+    Export work{orderFile, items, {}};
+    const qint64 t = Bench::best(runs, [&] { work(); });
+    work.check();
     return t;
 }
 
@@ -161,10 +181,17 @@ int main(int argc, char** argv)
     ini->setValue(QStringLiteral("C111111/Depot"), QStringLiteral("L002"));
     ini->sync();
 
-    const int runs = Bench::full() ? 5 : 1;
+    const int runs = Bench::rounds();
+    std::unique_ptr<TestSupport::UnwritableFolder> locked;
+    QDir().mkpath(Utils::appDataFolder + QStringLiteral("/tmp"));
+    if (Bench::broken())
+        locked = std::make_unique<TestSupport::UnwritableFolder>(Utils::appDataFolder
+                                                                 + QStringLiteral("/tmp"));
     const qint64 items = Bench::scaled(500);
     const QString orderFile = writeOrder(items, QStringLiteral("Depot"));
-    const qint64 exportTime = timeExport(orderFile, items, runs);
+    Export first{orderFile, items, {}};
+    first();
+    first.check();
     const int attributes = countItems(Utils::appDataFolder + QStringLiteral("/tmp/Shutter")
                                       + kOrderID + QStringLiteral(".xml"))
                                .second;
@@ -173,7 +200,8 @@ int main(int argc, char** argv)
 
     const QString floorFile = Utils::appDataFolder + QStringLiteral("/tmp/floor.xml");
     bool floorOk = false;
-    const qint64 floor = Bench::best(runs, [&] {
+    Export exported{orderFile, items, {}};
+    auto floorWork = [&] {
         QFile in(orderFile);
         in.open(QIODevice::ReadOnly);
         const QJsonDocument doc = QJsonDocument::fromJson(in.readAll());
@@ -192,9 +220,13 @@ int main(int argc, char** argv)
         writer.writeEndElement();
         writer.writeEndDocument();
         floorOk = !doc.isNull() && !writer.hasError() && out.commit();
-    });
+    };
+    const Bench::Pair timed = Bench::bestPair(
+        runs, [&] { exported(); }, floorWork);
+    exported.check();
     Bench::check(floorOk, "floor write failed");
-    Bench::reportRatio("export against read + bare writer", exportTime, floor, 2.5);
+    const qint64 exportTime = timed.measured;
+    Bench::reportRatio("export against read + bare writer", exportTime, timed.floor, 2.5);
 
     const qint64 doubled = Bench::scaled(1000);
     const qint64 doubledTime =

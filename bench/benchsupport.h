@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <vector>
 
 namespace Bench {
 
@@ -57,6 +58,57 @@ inline qint64 best(int runs, const std::function<void()>& work)
         result = std::min(result, timeIt(work));
     }
     return result;
+}
+
+// Rounds for every figure and its floor: at least five in the full run, where one noisy round
+// must not decide a target; one in the smoke run.
+inline int rounds()
+{
+    return full() ? 5 : 1;
+}
+
+struct Pair
+{
+    qint64 measured = 0;
+    qint64 floor = 0;
+};
+
+// The best of `runs` rounds of the work and of its floor, interleaved so that a busy spell of
+// the machine weighs on both alike; the order alternates so neither always runs on a warm cache.
+// `setup` runs before each timed call, outside the timing.
+inline Pair bestPair(int runs, const std::function<void()>& measured,
+                     const std::function<void()>& floor, const std::function<void()>& setup = {})
+{
+    Pair result{std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max()};
+    auto once = [&](const std::function<void()>& work, qint64& into) {
+        if (setup)
+            setup();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        into = std::min(into, timeIt(work));
+    };
+    for (int i = 0; i < runs; ++i) {
+        if (i % 2) {
+            once(floor, result.floor);
+            once(measured, result.measured);
+        } else {
+            once(measured, result.measured);
+            once(floor, result.floor);
+        }
+    }
+    return result;
+}
+
+// The median of `runs` calls of `work(i)`, for figures made of many short calls.
+inline qint64 median(int runs, const std::function<void(int)>& work)
+{
+    std::vector<qint64> times;
+    times.reserve(size_t(std::max(runs, 1)));
+    for (int i = 0; i < std::max(runs, 1); ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        times.push_back(timeIt([&] { work(i); }));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
 }
 
 inline void overTarget(bool over)

@@ -199,7 +199,7 @@ bool CloudComms::_runAction(int code)
     m_lastMessage.clear();
     switch (code) {
     case ActionPostOrders:
-        mgPost();
+        _postStep();
         break;
     case ActionCheckForData:
         _checkForData();
@@ -252,28 +252,11 @@ void CloudComms::_placeholder(bool emitIt)
         emit asyncResult(m_lastMessage);
 }
 
-bool CloudComms::mgPost()
-{
-    _placeholder(true);
-    return false;
-}
-
 int CloudComms::checkForNewZip(const QString& package)
 {
     Q_UNUSED(package)
     _placeholder(false);
     return -1;
-}
-
-bool CloudComms::registerUser()
-{
-    _placeholder(false);
-    return false;
-}
-
-void CloudComms::getTransfers()
-{
-    _placeholder(true);
 }
 
 void CloudComms::asyncCheckForData()
@@ -298,20 +281,6 @@ void CloudComms::asyncCheckConnections(bool force)
     if (checked.isValid() && checked == Utils::now().date())
         return;
     queueAction(ActionCheckConnections);
-}
-
-void CloudComms::asyncPostOrders()
-{
-    m_stop = false;
-    m_lastMessage.clear();
-    // Without a connection the run ends here, as when the internet cannot be reached.
-}
-
-void CloudComms::stopPosting()
-{
-    // Both flags: a Cancel that the queue sees first must still stop the posting run.
-    m_stop = true;
-    m_queue.requestStop();
 }
 
 void CloudComms::asyncGetTransfers()
@@ -355,5 +324,3 @@ void CloudComms::unregister(bool exitApp)
     Utils::settings->clear();
     Utils::iniSettings->clear();
 }
-
-void CloudComms::_postNextOrder() {}

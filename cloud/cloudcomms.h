@@ -130,11 +130,64 @@ protected slots:
 
 protected:
     // The queue's actions; their own issues fill them in, tests replace them.
-    virtual bool mgPost();
+    virtual int mgPost();
     virtual int checkForNewZip(const QString& package);
     virtual bool registerUser();
     virtual void getTransfers();
 
+    // ---- Transfers between users and the staff check ----
+public:
+    // One file of "xfer/" to its receiver's cloud folder: -1 stops the run, 0 nothing left,
+    // else the number of files the folder held.
+    int transferOrder();
+
+protected:
+    // Once a day (`postcheck`): this user is still on the staff list; reports when not.
+    bool _dailyStaffCheck();
+
+    // ---- The posting chain ----
+public:
+    // The supplier upload of the order file at `path`, for the order in the one order object.
+    bool uploadTo3rdParty(const QString& path);
+    // The tracking copy <r>/jbs/<orderID>.vesk of a sent order.
+    bool saveOrderInS3(const QString& orderID, const QString& path);
+    // A posting run is live from its start until a step ends it.
+    bool postingLive() const { return m_postingLive; }
+
+protected:
+    bool m_postingLive = false;
+    bool m_stepRunning = false;
+    // The last upload name made: two orders in the same millisecond still get two names.
+    qint64 m_lastUploadMs = 0;
+    // The step was interrupted: the one order object now holds the user's order, not ours.
+    bool m_keepOrderObject = false;
+    // The order the running step loaded, empty before it loaded one.
+    QString m_sendingName;
+    // The sending state reached, written straight into the file when the object moved on.
+    struct SendingRecord
+    {
+        QString supplierUpload;
+        bool uploaded = false;
+        int mailed = 0;
+        QString supplierRcpt;
+        QDateTime sentDate;
+    } m_recording;
+
+private:
+    int _sendOneOrder();
+    int _postStep();
+    // Records fields of order `name` (lying at `path`) before the next step: on the one order
+    // object when it still holds the order, else straight into the file (then false with
+    // `interrupted` set). False with the last message set when the record could not be saved.
+    bool _recordSendingState(const QString& name, const QString& path, bool& interrupted);
+    bool _holdsOrder(const QString& name) const;
+    QString _makeUploadName(const QString& accountID);
+    int _interrupted(const QString& name);
+    QString _runExporter(const QString& path, const QString& scheme, const QString& address,
+                         const QString& user, const QByteArray& password, const QString& accountID,
+                         const QString& uploadName);
+
+protected:
     // True when the online services can be used; otherwise the last message says why.
     bool _ready();
     // _ready(), and the store's endpoint and the bucket are configured.

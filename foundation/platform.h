@@ -4,7 +4,8 @@
 #include <QString>
 
 // The form-factor questions the screens ask. VLO_FORM_FACTOR=touch gives the touch answers on
-// a desktop, so both branches of the screens can run anywhere.
+// a desktop, so both branches of the screens can run anywhere; VLO_OS names another operating
+// system for the choices that depend on it.
 class Platform : public QObject
 {
     Q_OBJECT
@@ -13,6 +14,7 @@ class Platform : public QObject
     Q_PROPERTY(QString deviceType READ deviceType CONSTANT)
     Q_PROPERTY(QString deviceLabel READ deviceLabel CONSTANT)
     Q_PROPERTY(bool android READ android CONSTANT)
+    Q_PROPERTY(QString os READ os CONSTANT)
 public:
     explicit Platform(QObject* parent = nullptr);
 
@@ -23,7 +25,10 @@ public:
     // "PC", "Mac" or "tablet/phone".
     QString deviceLabel() const;
     bool android() const;
+    // The operating system by Qt's names: "osx", "windows", "ios", "android", "linux"...
+    QString os() const { return m_os; }
 
 private:
     bool m_touch;
+    QString m_os;
 };

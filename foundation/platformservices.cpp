@@ -52,6 +52,30 @@ void PlatformServices::revealFolder(const QString& path)
 #endif
 }
 
+QStringList PlatformServices::installerSuffixes() const
+{
+#if defined(Q_OS_MACOS)
+    return {QStringLiteral(".pkg"), QStringLiteral(".dmg")};
+#elif defined(Q_OS_WIN)
+    return {QStringLiteral(".exe")};
+#else
+    return {};
+#endif
+}
+
+bool PlatformServices::startInstaller(const QString& path)
+{
+#if defined(Q_OS_MACOS)
+    return QProcess::startDetached(QStringLiteral("open"), {path});
+#elif defined(Q_OS_WIN)
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+#else
+    // No installer package of this system exists here: nothing is ever started.
+    Q_UNUSED(path)
+    return false;
+#endif
+}
+
 bool PlatformServices::openExternally(const QString& url)
 {
     const QUrl address(url.trimmed(), QUrl::StrictMode);

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QUrl;
 
@@ -16,6 +17,10 @@ public:
 
     // Shows the folder in the platform's file manager.
     Q_INVOKABLE virtual void revealFolder(const QString& path);
+    // The file endings of the installer packages this platform can start; none on Linux.
+    virtual QStringList installerSuffixes() const;
+    // Starts a downloaded installer (its digest already checked); false when it did not start.
+    virtual bool startInstaller(const QString& path);
 
     // Opens an http or https address in the browser. Addresses come from settings and the
     // cloud, so every other scheme is refused with a warning in the log.

@@ -45,11 +45,35 @@ public slots:
     virtual QObject* getLast() const = 0;
     virtual QVariantList toVarArray() const = 0;
 
-protected slots:
-    virtual void onItemPropertyChanged() = 0;
-
 signals:
     void countChanged();
+
+protected:
+    friend class QQmlObjectListRelay;
+    // A notify signal of `item` fired; `rowHint` is where the item was last found.
+    virtual void itemNotified(QObject* item, int signalIndex, int& rowHint) = 0;
+};
+
+// Receives one item's notify signals for its model. The model learns which item and signal
+// fired from the relay, which sees only its own item's connections: asking the model's own
+// sender would walk every connection of every row on each notification.
+class QQmlObjectListRelay : public QObject
+{
+    Q_OBJECT
+public:
+    QQmlObjectListRelay(QQmlObjectListModelBase* model, QObject* item, int row)
+        : m_model(model), m_item(item), m_row(row)
+    {}
+
+    static int handlerIndex();
+
+public slots:
+    void onChanged();
+
+private:
+    QQmlObjectListModelBase* m_model;
+    QObject* m_item;
+    int m_row;
 };
 
 // A list model over QObject items of class T whose roles are T's properties: 256 "qtObject" is
@@ -64,8 +88,7 @@ public:
                                  const QByteArray& uidRole = {})
         : QQmlObjectListModelBase(parent), m_uidRoleName(uidRole), m_dispRoleName(displayRole)
     {
-        const QMetaObject* own = metaObject();
-        m_handler = own->indexOfMethod("onItemPropertyChanged()");
+        m_handler = QQmlObjectListRelay::handlerIndex();
         if (!m_dispRoleName.isEmpty())
             m_roles.insert(Qt::DisplayRole, QByteArrayLiteral("display"));
         m_roles.insert(baseRole(), QByteArrayLiteral("qtObject"));
@@ -89,8 +112,8 @@ public:
         }
     }
 
-    // Releases the tables only: at shutdown the listed items may already be gone.
-    ~QQmlObjectListModel() override = default;
+    // Releases the tables and relays only: at shutdown the listed items may already be gone.
+    ~QQmlObjectListModel() override { qDeleteAll(m_relays); }
 
     static int baseRole() { return Qt::UserRole; }
     static const QString& className()
@@ -245,11 +268,13 @@ public:
     }
 
 protected:
-    void onItemPropertyChanged() override
+    void itemNotified(QObject* object, int signalIndex, int& rowHint) override
     {
-        T* item = qobject_cast<T*>(sender());
-        const int row = item ? m_items.indexOf(item) : -1;
-        const int role = m_signalRoles.value(senderSignalIndex(), -1);
+        T* item = static_cast<T*>(object);
+        if (m_items.value(rowHint) != item)
+            rowHint = m_items.indexOf(item);
+        const int row = rowHint;
+        const int role = m_signalRoles.value(signalIndex, -1);
         if (row >= 0 && role >= 0) {
             QVector<int> roles{role};
             if (!m_dispRoleName.isEmpty() && m_roles.value(role) == m_dispRoleName)
@@ -293,10 +318,16 @@ private:
     {
         if (!item->parent())
             item->setParent(this);
-        // By index: the QMetaMethod form compares the two signatures on every call, which
-        // dominated adding a block of rows. The handler takes no arguments, so any signal fits.
-        for (const int signal : qAsConst(m_notifySignals))
-            QMetaObject::connect(item, signal, this, m_handler, Qt::UniqueConnection);
+        // An item listed twice has one relay, so one notification per change.
+        QQmlObjectListRelay*& relay = m_relays[item];
+        if (!relay) {
+            relay = new QQmlObjectListRelay(this, item, -1);
+            // By index: the QMetaMethod form compares the two signatures on every call, which
+            // dominated adding a block of rows. The handler takes no arguments, so any signal
+            // fits.
+            for (const int signal : qAsConst(m_notifySignals))
+                QMetaObject::connect(item, signal, relay, m_handler);
+        }
         if (!m_uidRoleName.isEmpty())
             _indexUid(item);
     }
@@ -307,7 +338,7 @@ private:
         if (!item)
             return;
         QObject::disconnect(this, nullptr, item, nullptr);
-        QObject::disconnect(item, nullptr, this, nullptr);
+        delete m_relays.take(item);
         if (!m_uidRoleName.isEmpty())
             _dropUid(item);
         if (item->parent() == this)
@@ -354,6 +385,7 @@ private:
     QHash<int, int> m_signalRoles;
     QVector<int> m_notifySignals;
     QList<T*> m_items;
+    QHash<T*, QQmlObjectListRelay*> m_relays;
     QHash<QString, T*> m_uidIndex;
     QHash<T*, QString> m_uidOf;
 };

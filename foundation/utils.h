@@ -114,6 +114,8 @@ public:
     // The document of an open order file, within the caps above; a null document when it is
     // refused or no JSON, and then `refusal` says why. A file over the size cap is not read.
     static QJsonDocument readOrderDocument(QFile& file, QString* refusal = nullptr);
+    // The same for the bytes of an order file already read.
+    static QJsonDocument readOrderBytes(const QByteArray& data, QString* refusal = nullptr);
     // One key of a JSON file: "" when it cannot be opened, invalid when it is no JSON, null
     // when the key is missing.
     static QVariant fileJsonValue(const QString& path, const QString& key);
@@ -121,6 +123,14 @@ public:
     // gives an invalid variant without touching any file.
     static QVariant orderJsonValue(const QString& orderID, int state, const QString& key);
     static bool fileJsonSetValue(const QString& path, const char* key, const QString& value);
+    // As the writers store them: false and 0 take the key out of the file.
+    static bool fileJsonSetValue(const QString& path, const char* key, bool value);
+    static bool fileJsonSetValue(const QString& path, const char* key, int value);
+    // A literal would otherwise pick the bool overload.
+    static bool fileJsonSetValue(const QString& path, const char* key, const char* value)
+    {
+        return fileJsonSetValue(path, key, QString::fromUtf8(value));
+    }
     static quint16 checksum(const QString& path);
     static QStringList getSortedProductTypes();
     static QString productToType(const QString& product);

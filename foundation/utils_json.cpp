@@ -248,15 +248,26 @@ QJsonDocument Utils::parseJsonDocument(const QByteArray& data, QJsonParseError* 
 
 QJsonDocument Utils::readOrderDocument(QFile& file, QString* refusal)
 {
+    // Checked before reading, so a huge file is never read into memory.
+    if (file.size() > maxOrderFileBytes) {
+        if (refusal)
+            *refusal = QStringLiteral("the file is over %1 bytes").arg(maxOrderFileBytes);
+        return QJsonDocument();
+    }
+    return readOrderBytes(file.readAll(), refusal);
+}
+
+QJsonDocument Utils::readOrderBytes(const QByteArray& data, QString* refusal)
+{
     const auto refuse = [refusal](const QString& why) {
         if (refusal)
             *refusal = why;
         return QJsonDocument();
     };
-    if (file.size() > maxOrderFileBytes)
+    if (data.size() > maxOrderFileBytes)
         return refuse(QStringLiteral("the file is over %1 bytes").arg(maxOrderFileBytes));
     QJsonParseError error;
-    const QJsonDocument doc = parseJsonDocument(file.readAll(), &error);
+    const QJsonDocument doc = parseJsonDocument(data, &error);
     if (doc.isNull()) {
         if (error.error == QJsonParseError::DeepNesting)
             return refuse(QStringLiteral("it is nested deeper than %1 levels").arg(maxJsonDepth));
@@ -304,7 +315,9 @@ QVariant Utils::orderJsonValue(const QString& orderID, int state, const QString&
     return fileJsonValue(ordersFolder + orderState2Folder.at(state) + orderID, key);
 }
 
-bool Utils::fileJsonSetValue(const QString& path, const char* key, const QString& value)
+namespace {
+template <typename T>
+bool setFileValue(const QString& path, const char* key, const T& value, bool removeFirst)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite)) {
@@ -312,19 +325,37 @@ bool Utils::fileJsonSetValue(const QString& path, const char* key, const QString
         return false;
     }
     QString refusal;
-    const QJsonDocument doc = readOrderDocument(file, &refusal);
+    const QJsonDocument doc = Utils::readOrderDocument(file, &refusal);
     if (doc.isNull()) {
         qDebug() << "!Invalid file, fileJsonValue() loadDoc.isNull" << path << refusal;
         return false;
     }
     QJsonObject obj = doc.object();
-    jsonSetValue(obj, key, value);
+    if (removeFirst)
+        obj.remove(QLatin1String(key));
+    Utils::jsonSetValue(obj, key, value);
     const QByteArray out = QJsonDocument(obj).toJson(QJsonDocument::Compact);
     if (!file.seek(0) || file.write(out) != out.size() || !file.resize(out.size())) {
         qCritical() << "Couldn't write file." << path;
         return false;
     }
     return true;
+}
+}
+
+bool Utils::fileJsonSetValue(const QString& path, const char* key, const QString& value)
+{
+    return setFileValue(path, key, value, false);
+}
+
+bool Utils::fileJsonSetValue(const QString& path, const char* key, bool value)
+{
+    return setFileValue(path, key, value, true);
+}
+
+bool Utils::fileJsonSetValue(const QString& path, const char* key, int value)
+{
+    return setFileValue(path, key, value, true);
 }
 
 quint16 Utils::checksum(const QString& path)

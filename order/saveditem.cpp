@@ -5,6 +5,25 @@
 
 SavedItem::SavedItem(QObject* parent) : QObject(parent) {}
 
+SavedItem::SavedItem(const SavedItem& other, QObject* parent)
+    : QObject(parent),
+      m_orderID(other.m_orderID),
+      m_manOrderID(other.m_manOrderID),
+      m_appTime(other.m_appTime),
+      m_fitting(other.m_fitting),
+      m_custAddr(other.m_custAddr),
+      m_confirmed(other.m_confirmed),
+      m_xfrom(other.m_xfrom),
+      m_orderState(other.m_orderState),
+      m_sortDate(other.m_sortDate),
+      m_sortDate_s(other.m_sortDate_s),
+      m_supplierRcpt(other.m_supplierRcpt),
+      m_pif(other.m_pif),
+      m_custPhone(other.m_custPhone),
+      m_custEmail(other.m_custEmail),
+      m_xto(other.m_xto)
+{}
+
 SavedItem::SavedItem(const QString& orderID, const QJsonObject& json, int orderState,
                      const QDateTime& modified, QObject* parent)
     : QObject(parent),

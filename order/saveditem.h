@@ -28,6 +28,8 @@ public:
     // A row of the order file `json` named `orderID`, read from a folder of state `orderState`;
     // `modified` is the file's last modification time, the sort date of orders without
     // an appointment.
+    // A new row with the same values as `other`, for a list refilled from kept rows.
+    SavedItem(const SavedItem& other, QObject* parent);
     SavedItem(const QString& orderID, const QJsonObject& json, int orderState,
               const QDateTime& modified, QObject* parent = nullptr);
 

@@ -5,6 +5,7 @@
 #include "foundation/comboboxmodel.h"
 #include "foundation/qqmlobjectlistmodel.h"
 #include "foundation/utils.h"
+#include "order/orderlistreader.h"
 #include "order/savdordersortfilterproxymodel.h"
 #include "order/saveditem.h"
 #include "order/veskorder.h"
@@ -82,18 +83,30 @@ void SavedOrders::createModels(QQmlEngine& engine, QGuiApplication* app)
     setUserList();
 }
 
-void SavedOrders::_getSavedItems(const QString& folder, QQmlObjectListModel<SavedItem>* model,
-                                 int state)
+void SavedOrders::_getSavedItems(const QString& folder, int state, QList<SavedItem*>& rows)
 {
     const QFileInfoList files =
         QDir(folder).entryInfoList(QDir::Files, QDir::Name | QDir::Reversed);
-    QList<SavedItem*> rows;
-    rows.reserve(files.size());
+    QHash<QString, Kept>& before = m_kept[folder];
+    QHash<QString, Kept> now;
+    now.reserve(files.size());
+    rows.reserve(rows.size() + files.size());
     for (const QFileInfo& info : files) {
+        const QString name = info.fileName();
         // A row names its file: a name that is no order ID (an unfinished save, a stray file)
         // could never be opened from the list.
-        if (!Utils::isValidOrderID(info.fileName())) {
+        if (!Utils::isValidOrderID(name)) {
             qWarning() << "Not an order file, not listed:" << info.filePath();
+            continue;
+        }
+        // Size and both times unchanged: the file is as it was when its row was made.
+        const auto it = before.find(name);
+        // No parent: the model adopts the row and frees it when the list is refilled.
+        if (it != before.end() && it->size == info.size() && it->modified == info.lastModified()
+            && it->changed == info.metadataChangeTime()) {
+            rows.append(new SavedItem(*it->values, nullptr));
+            now.insert(name, *it);
+            before.erase(it);
             continue;
         }
         QFile file(info.filePath());
@@ -102,16 +115,21 @@ void SavedOrders::_getSavedItems(const QString& folder, QQmlObjectListModel<Save
             continue;
         }
         QString refusal;
-        const QJsonDocument doc = Utils::readOrderDocument(file, &refusal);
+        const QJsonDocument doc = OrderListReader::read(file, &refusal);
         if (doc.isNull()) {
             qWarning() << "!Invalid file, getSavedItems() loadDoc.isNull" << info.filePath()
                        << refusal;
             continue;
         }
-        // No parent: the model adopts the row and frees it when the list is refilled.
-        rows.append(new SavedItem(info.fileName(), doc.object(), state, info.lastModified()));
+        const Kept kept{info.size(), info.lastModified(), info.metadataChangeTime(),
+                        new SavedItem(name, doc.object(), state, info.lastModified(), this)};
+        rows.append(new SavedItem(*kept.values, nullptr));
+        now.insert(name, kept);
     }
-    model->append(rows);
+    // What is left was removed, replaced or refused this time.
+    for (const Kept& gone : qAsConst(before))
+        delete gone.values;
+    before.swap(now);
 }
 
 void SavedOrders::_sort(const List& list) const
@@ -123,9 +141,10 @@ void SavedOrders::getReceived()
 {
     if (!m_received.model)
         return;
+    QList<SavedItem*> rows;
+    _getSavedItems(Utils::ordersFolder + QStringLiteral("in/"), VeskOrder::Received, rows);
     m_received.model->clear();
-    _getSavedItems(Utils::ordersFolder + QStringLiteral("in/"), m_received.model,
-                   VeskOrder::Received);
+    m_received.model->append(rows);
     _sort(m_received);
 }
 
@@ -133,8 +152,10 @@ void SavedOrders::getInProgress()
 {
     if (!m_inProgress.model)
         return;
+    QList<SavedItem*> rows;
+    _getSavedItems(Utils::ordersFolder, VeskOrder::InProgress, rows);
     m_inProgress.model->clear();
-    _getSavedItems(Utils::ordersFolder, m_inProgress.model, VeskOrder::InProgress);
+    m_inProgress.model->append(rows);
     _sort(m_inProgress);
 }
 
@@ -142,11 +163,11 @@ void SavedOrders::getToPost()
 {
     if (!m_queued.model)
         return;
+    QList<SavedItem*> rows;
+    _getSavedItems(Utils::ordersFolder + QStringLiteral("post/"), VeskOrder::ForPosting, rows);
+    _getSavedItems(Utils::ordersFolder + QStringLiteral("xfer/"), VeskOrder::ForTransfer, rows);
     m_queued.model->clear();
-    _getSavedItems(Utils::ordersFolder + QStringLiteral("post/"), m_queued.model,
-                   VeskOrder::ForPosting);
-    _getSavedItems(Utils::ordersFolder + QStringLiteral("xfer/"), m_queued.model,
-                   VeskOrder::ForTransfer);
+    m_queued.model->append(rows);
     _sort(m_queued);
 }
 
@@ -155,9 +176,10 @@ void SavedOrders::getPosted()
     if (!m_posted.model)
         return;
     deleteOldPosted();
+    QList<SavedItem*> rows;
+    _getSavedItems(Utils::ordersFolder + QStringLiteral("posted/"), VeskOrder::Posted, rows);
     m_posted.model->clear();
-    _getSavedItems(Utils::ordersFolder + QStringLiteral("posted/"), m_posted.model,
-                   VeskOrder::Posted);
+    m_posted.model->append(rows);
     _sort(m_posted);
 }
 
@@ -166,8 +188,10 @@ void SavedOrders::getBackup()
     if (!m_backup.model)
         return;
     deleteOldBackups();
+    QList<SavedItem*> rows;
+    _getSavedItems(Utils::ordersFolder + QStringLiteral("b/"), VeskOrder::Backup, rows);
     m_backup.model->clear();
-    _getSavedItems(Utils::ordersFolder + QStringLiteral("b/"), m_backup.model, VeskOrder::Backup);
+    m_backup.model->append(rows);
     _sort(m_backup);
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QDateTime>
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -11,8 +14,9 @@ class SavedItem;
 template <class T>
 class QQmlObjectListModel;
 
-// The saved-order lists of the saved-orders screen, one per group of state folders, read afresh
-// from the order files on every refresh; also the staff names offered for passing an order on.
+// The saved-order lists of the saved-orders screen, one per group of state folders, brought up
+// to date with the order files on every refresh; also the staff names offered for passing an
+// order on. A refresh reads only the files that changed since the last one.
 class SavedOrders : public QObject
 {
     Q_OBJECT
@@ -67,7 +71,17 @@ private:
         QQmlObjectListModel<SavedItem>* model = nullptr;
     };
 
-    void _getSavedItems(const QString& folder, QQmlObjectListModel<SavedItem>* model, int state);
+    // The values of a row kept between refreshes, and what its file was like when read.
+    struct Kept
+    {
+        qint64 size = -1;
+        QDateTime modified;
+        QDateTime changed;
+        SavedItem* values = nullptr;
+    };
+
+    // Appends new rows for one folder to `rows`, reading only the files that changed.
+    void _getSavedItems(const QString& folder, int state, QList<SavedItem*>& rows);
     void _sort(const List& list) const;
     static void _deleteOldFiles(const QString& folder, int days);
 
@@ -75,4 +89,6 @@ private:
     List m_received, m_inProgress, m_queued, m_posted, m_backup;
     ComboBoxModel* m_usersCBModel = nullptr;
     bool m_descending = false;
+    // By folder, then file name; the values are this object's, the rows shown the models'.
+    QHash<QString, QHash<QString, Kept>> m_kept;
 };

@@ -108,6 +108,7 @@ void VeskOrder::clear()
 
     set_exVat(false);
     supplierRcpt.clear();
+    clearSendingState(false);
     xto.clear();
     xfrom.clear();
     otid.clear();

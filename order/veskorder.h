@@ -340,6 +340,13 @@ public:
     QString xfrom; // uid of the user who passed or sent it
     QString otid; // the ID the order had before it was renamed on opening
     QString supplierRcpt; // the supplier's receipt of a sent order
+    // How far the sending of this order got, so a retry repeats nothing that already went.
+    QString supplierUpload; // the name the supplier's copy is uploaded under
+    bool uploaded = false; // the upload under that name succeeded
+    int mailed = 0; // 1: the supplier mail was accepted, 2: the confirmation too
+    void clearSendingState(bool keepUploadName);
+    // Takes the sending state out of an order file that came from outside.
+    static bool dropSendingState(const QString& path);
 
 public slots:
     // Messages of a second running instance of the program.
@@ -486,6 +493,8 @@ private:
     bool m_confirmed = false;
     int m_orderState = UnKnown;
     bool m_changed = false;
+    // Set while recalcPrices prices every item: the totals and the save then happen once.
+    bool m_repricing = false;
     int m_mailCheckResult = 0;
     bool m_perItemPrice = false;
     bool m_exVat = false;

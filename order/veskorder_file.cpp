@@ -58,6 +58,7 @@ void VeskOrder::write(OrderJsonWriter& out) const
     out.set("itmPrc", m_perItemPrice);
     out.set("jobNotes", m_jobNotes);
     out.set("mailCheckResult", m_mailCheckResult);
+    out.set("mailed", mailed);
     out.set("manOrderID", m_manOrderID);
     out.text("orderID", m_orderID.trimmed());
     out.set("orderNotes", m_orderNotes);
@@ -69,7 +70,9 @@ void VeskOrder::write(OrderJsonWriter& out) const
     out.set("sentDate", m_sentDate);
     out.set("sig", m_signature);
     out.set("supplierRcpt", supplierRcpt);
+    out.set("supplierUpload", supplierUpload);
     out.set("toCust", m_sendEmailToCustomer);
+    out.set("uploaded", uploaded);
     out.set("xfrom", xfrom);
     out.set("xto", xto);
     out.endObject();
@@ -110,6 +113,9 @@ void VeskOrder::read(const QJsonObject& json)
     xfrom = OrderJson::text(json, "xfrom");
     otid = OrderJson::text(json, "otid");
     supplierRcpt = OrderJson::text(json, "supplierRcpt");
+    supplierUpload = OrderJson::text(json, "supplierUpload");
+    uploaded = OrderJson::flag(json, "uploaded");
+    mailed = OrderJson::integer(json, "mailed");
     const QJsonValue props = json.value(QLatin1String("props"));
     if (!props.isUndefined() && !props.isNull())
         m_properties = OrderJson::map(props);

@@ -49,7 +49,7 @@ bool VeskOrder::_storeImportFile(const QString& path, const QString& orderID)
         qCritical() << "Failed to set permissions";
         return false;
     }
-    return true;
+    return dropSendingState(target);
 }
 
 void VeskOrder::incomingOrderFile(QString path)

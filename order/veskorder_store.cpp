@@ -63,6 +63,43 @@ bool isKnownUser(const QString& user)
 
 }
 
+void VeskOrder::clearSendingState(bool keepUploadName)
+{
+    if (!keepUploadName)
+        supplierUpload.clear();
+    uploaded = false;
+    mailed = 0;
+}
+
+bool VeskOrder::dropSendingState(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCritical() << "Couldn't read order." << path << file.errorString();
+        return false;
+    }
+    QString refusal;
+    const QJsonDocument doc = Utils::readOrderDocument(file, &refusal);
+    file.close();
+    if (doc.isNull() || !doc.isObject()) {
+        qCritical() << "Failed to load Json doc" << path << refusal;
+        return false;
+    }
+    QJsonObject json = doc.object();
+    bool found = false;
+    for (const char* key : {"supplierUpload", "uploaded", "mailed"})
+        found = json.take(QLatin1String(key)).type() != QJsonValue::Undefined || found;
+    if (!found)
+        return true;
+    QSaveFile out(path);
+    const QByteArray data = QJsonDocument(json).toJson(QJsonDocument::Compact);
+    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) {
+        qCritical() << "Couldn't write  file." << path << out.errorString();
+        return false;
+    }
+    return true;
+}
+
 QString VeskOrder::orderPath(const QString& orderID, VeskOrder::OrderState state)
 {
     return Utils::ordersFolder + Utils::orderState2Folder.value(int(state)) + orderID;
@@ -76,6 +113,13 @@ bool VeskOrder::saveOrder(int completedState)
         return false;
     if (completedState <= 0 && !m_changed)
         return true;
+    // The sending state belongs to the content that was sent: a resend starts afresh, an
+    // edited order is sent again under its upload name (one file at the supplier), and the
+    // chain's own saves into "post/" keep it.
+    if (completedState == 2)
+        clearSendingState(false);
+    else if (completedState <= 1 && m_changed)
+        clearSendingState(true);
 
     QString target;
     if (completedState > 0) {
@@ -249,6 +293,9 @@ bool VeskOrder::loadOrder(QString orderID, VeskOrder::OrderState ostate, bool mo
         doc = _readOrderFile(path);
     if (doc.isNull() || !_loadOrderDocument(doc, path))
         return false;
+    // An imported file may be another device's post/ copy: its sending state is not ours.
+    if (state == Import)
+        clearSendingState(false);
 
     assign_orderID(loadedID);
     if (renamed) {

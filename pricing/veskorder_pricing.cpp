@@ -37,10 +37,11 @@ void VeskOrder::processOrderItem(bool force)
 
     item->m_warnings.removeDuplicates();
 
-    sumPartsPrice();
-    _applyBalance();
-
-    saveOrder(0);
+    if (!m_repricing) {
+        sumPartsPrice();
+        _applyBalance();
+        saveOrder(0);
+    }
 
     assign_numWarns(int(item->m_warnings.size()));
     assign_warning(item->m_warnings.join(QLatin1Char('\n')));

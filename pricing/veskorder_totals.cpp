@@ -57,6 +57,9 @@ void VeskOrder::recalcPrices()
     QString seenPath;
     qint64 seenSize = -1;
     QDateTime seenModified;
+    // Every item is priced first; the totals and the autosave then follow once, not per item.
+    m_repricing = true;
+    bool processed = false;
     // Processing may change the list (never in this system), so the count is read each turn.
     for (int row = 0; m_orderItemsModel && row < m_orderItemsModel->count(); ++row) {
         VeskOrderItem* item = m_orderItemsModel->at(row);
@@ -78,9 +81,13 @@ void VeskOrder::recalcPrices()
         seenModified = info.lastModified();
         _currentOrderItem = item;
         processOrderItem(true);
+        processed = processed || item;
     }
+    m_repricing = false;
     sumPartsPrice();
     _applyBalance();
+    if (processed)
+        saveOrder(0);
     _currentOrderItem = remembered;
 }
 

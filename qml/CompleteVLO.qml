@@ -4,6 +4,7 @@ import QtQuick.Layouts 1.15
 import VeskOrder 1.0
 import "qrc:/CustomStyles" 1.0
 import "qrc:/qml/comps"
+import "SettingFlags.js" as Flags
 
 // The last step of an order: business, delivery and stiles choices, the document, and how the
 // order ends (sent, copied, saved for later or transferred).
@@ -58,8 +59,7 @@ Item {
     Component.onCompleted: open()
 
     function settingBool(key, fallback) {
-        var v = staticSettings.value(key, fallback)
-        return v === true || v === "true"
+        return Flags.isTrue(staticSettings.value(key, fallback))
     }
     // values.cfg's comma lists come back as lists; typed settings as text.
     function settingList(key, fallback) {
@@ -80,9 +80,6 @@ Item {
         for (var i = 0; v && i < v.length; ++i)
             list.push(String(v[i]))
         return list
-    }
-    function isTrue(v) {
-        return v === true || v === "true"
     }
     function textOf(v) {
         return v === undefined || v === null ? "" : String(v)
@@ -108,7 +105,7 @@ Item {
         businessCombo.currentIndex = at >= 0 ? at : (names.length > 0 ? 0 : -1)
 
         // A one-off address too short to be whole is dropped; nothing else is read yet.
-        if (isTrue(props.da_used)) {
+        if (Flags.isTrue(props.da_used)) {
             var shown = "<b>" + _myOrder.dropAddress().join("<br>") + "</b>"
             if (shown.length < 90) {
                 props.da_used = false
@@ -140,9 +137,9 @@ Item {
                 blockingText = "You must enter an Order Ref on the Order screen"
         }
 
-        dropBox.checked = isTrue(props.da_used)
+        dropBox.checked = Flags.isTrue(props.da_used)
         stilesCombo.currentIndex = props.stilesOnly === undefined ? -1
-                                                                  : (isTrue(props.stilesOnly) ? 1 : 0)
+                                                                  : (Flags.isTrue(props.stilesOnly) ? 1 : 0)
     }
 
     // The account's delivery addresses, selecting `delAddr` when the order names one.

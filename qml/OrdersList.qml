@@ -33,6 +33,9 @@ Item {
     // A refresh asked for while the screen is still hidden, run once it shows.
     property bool refreshPending: false
     property bool pendingPostNow: false
+    // True while a refresh asks for transfers right after reading every list: an answer that
+    // comes at once finds the lists as they are and need not read them again.
+    property bool listsJustRead: false
 
     onVisibleChanged: {
         searchField.text = ""
@@ -76,7 +79,9 @@ Item {
             savedOrders.getBackup()
         if (postNow)
             postOrders()
+        listsJustRead = true
         veskData.asyncGetTransfers()
+        listsJustRead = false
         today = new Date().toLocaleDateString(Qt.locale("en_GB"), "ddd d MMM")
     }
 
@@ -113,9 +118,11 @@ Item {
         if (str.indexOf("ucces") >= 0)
             text = ""
         resultText = str
-        savedOrders.getToPost()
-        savedOrders.getPosted()
-        savedOrders.getReceived()
+        if (!listsJustRead) {
+            savedOrders.getToPost()
+            savedOrders.getPosted()
+            savedOrders.getReceived()
+        }
         if (str.indexOf("ccount") > 0) {
             sending = false
             endPosting()

@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import "qrc:/CustomStyles" 1.0
 import "qrc:/qml/comps"
+import "SettingFlags.js" as Flags
 
 // The order's items by room with their review lines, the quote flag and, with prices, the
 // additions, discount, deposit and balance. Everything goes back to the order on leaving.
@@ -37,8 +38,7 @@ Item {
 
     // Stored settings come back as text from the INI store, as lists from values.cfg.
     function settingBool(key, fallback) {
-        var v = staticSettings.value(key, fallback)
-        return v === true || v === "true"
+        return Flags.isTrue(staticSettings.value(key, fallback))
     }
     function settingNumber(key, fallback) {
         var n = parseFloat(staticSettings.value(key, fallback))

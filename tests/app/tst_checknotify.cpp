@@ -100,17 +100,18 @@ void TestCheckNotify::notice_data()
     QTest::addColumn<QVariant>("prevnotifyid");
     QTest::addColumn<QVariant>("currver");
     QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("mustUpdate");
 
     const QVariant none;
     QTest::newRow("new notice, current version")
-        << QVariant(8) << QVariant(7) << QVariant(10707) << true;
-    QTest::newRow("same notice") << QVariant(7) << QVariant(7) << QVariant(10707) << false;
+        << QVariant(8) << QVariant(7) << QVariant(10707) << true << false;
+    QTest::newRow("same notice") << QVariant(7) << QVariant(7) << QVariant(10707) << false << false;
     QTest::newRow("same notice, number and text")
-        << QVariant(7) << QVariant("7") << QVariant("10700") << false;
-    QTest::newRow("no notices at all") << none << none << none << false;
-    QTest::newRow("first notice") << QVariant("n1") << none << none << true;
+        << QVariant(7) << QVariant("7") << QVariant("10700") << false << false;
+    QTest::newRow("no notices at all") << none << none << none << false << false;
+    QTest::newRow("first notice") << QVariant("n1") << none << none << true << false;
     QTest::newRow("newer version as text")
-        << QVariant(7) << QVariant(7) << QVariant("10800") << true;
+        << QVariant(7) << QVariant(7) << QVariant("10800") << true << true;
 }
 
 void TestCheckNotify::notice()
@@ -119,6 +120,7 @@ void TestCheckNotify::notice()
     QFETCH(QVariant, prevnotifyid);
     QFETCH(QVariant, currver);
     QFETCH(bool, shown);
+    QFETCH(bool, mustUpdate);
 
     MainWindowHarness h;
     seedRegistered();
@@ -137,8 +139,19 @@ void TestCheckNotify::notice()
     if (!shown)
         return;
 
-    // Dismissing it remembers the notice and empties the loader.
-    QMetaObject::invokeMethod(notice, "close");
+    // Dismissing it through its close glyph remembers the notice and empties the loader; while
+    // a newer version must be installed it stays.
+    QObject* close = notice->findChild<QObject*>(QStringLiteral("noticeClose"));
+    QVERIFY(close);
+    if (mustUpdate) {
+        QVERIFY(QMetaObject::invokeMethod(close, "clicked"));
+        QTest::qWait(50);
+        QCOMPARE(loader->property("item").value<QObject*>(), notice);
+        QCOMPARE(Utils::settings->value(QStringLiteral("prevnotifyid")).toString(),
+                 prevnotifyid.toString());
+        Utils::settings->setValue(QStringLiteral("mustupdate_b"), false);
+    }
+    QVERIFY(QMetaObject::invokeMethod(close, "clicked"));
     QTRY_VERIFY(!loader->property("item").value<QObject*>());
     QCOMPARE(Utils::settings->value(QStringLiteral("prevnotifyid")).toString(),
              notifyid.toString());

@@ -22,6 +22,9 @@ class TestPlatformLayer : public QObject
 private slots:
     void formFactor_data();
     void formFactor();
+    void operatingSystem_data();
+    void operatingSystem();
+    void noInstallerOnLinux();
     void openExternally_data();
     void openExternally();
     void openDocument_data();
@@ -64,6 +67,36 @@ void TestPlatformLayer::formFactor()
     QCOMPARE(platform.deviceType(), deviceType);
     QCOMPARE(platform.deviceLabel(), deviceLabel);
     QVERIFY(!platform.android());
+}
+
+void TestPlatformLayer::operatingSystem_data()
+{
+    QTest::addColumn<QByteArray>("os");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("unset") << QByteArray() << "linux";
+    QTest::newRow("macOS") << QByteArray("osx") << "osx";
+    QTest::newRow("iOS") << QByteArray("ios") << "ios";
+}
+
+void TestPlatformLayer::operatingSystem()
+{
+    QFETCH(QByteArray, os);
+    QFETCH(QString, expected);
+    if (os.isEmpty())
+        qunsetenv("VLO_OS");
+    else
+        qputenv("VLO_OS", os);
+    Platform platform;
+    qunsetenv("VLO_OS");
+    QCOMPARE(platform.os(), expected);
+}
+
+// Linux has no installer format of this system: a downloaded file is never started.
+void TestPlatformLayer::noInstallerOnLinux()
+{
+    PlatformServices real;
+    QVERIFY(real.installerSuffixes().isEmpty());
+    QVERIFY(!real.startInstaller(QStringLiteral("/bin/true")));
 }
 
 void TestPlatformLayer::openExternally_data()

@@ -929,8 +929,8 @@ void TestSettings::editorsArePlaceholders_data()
     QTest::addColumn<bool>("rereads");
     QTest::newRow("delivery addresses") << "businessDetailsButton"
                                         << "businessForm"
-                                        << "businessFormText"
-                                        << "This screen is not available yet."
+                                        << "businessHeader"
+                                        << "Delivery Addresses for  C123456 : \nShop Ltd"
                                         << "businessFormBack" << true;
     QTest::newRow("staff") << "staffEditButton"
                            << "staffForm"

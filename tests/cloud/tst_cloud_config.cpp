@@ -121,9 +121,7 @@ void TestCloudConfig::construction()
         // No page configured: offline is reported, and the action says what it can.
         shown.clear();
         cloud.asyncGetTransfers();
-        QCOMPARE(shown,
-                 (QStringList{"You are not connected to the Internet",
-                              message.isEmpty() ? CloudComms::notConnectedText() : message}));
+        QCOMPARE(shown, (QStringList{"You are not connected to the Internet", storageText}));
         QVERIFY(messages.contains("checkInternet not configured"));
         shown.append(cloud.lastMessage());
     }

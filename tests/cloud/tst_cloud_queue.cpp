@@ -56,10 +56,10 @@ protected:
         if (duringTransfers)
             duringTransfers();
     }
-    bool mgPost() override
+    int mgPost() override
     {
         calls.append(QStringLiteral("mgPost"));
-        return true;
+        return 1;
     }
 };
 }

@@ -142,12 +142,14 @@ void TestCloudStubs::notConnectedOperations()
 
     QSignalSpy results(m_cloud.get(), &CloudComms::asyncResult);
     QSignalSpy posted(m_cloud.get(), &CloudComms::orderPosted);
+    // Said at once, so the screen's progress bar ends.
     m_cloud->asyncPostOrders();
-    QCOMPARE(m_cloud->lastMessage(), QString());
+    QCOMPARE(m_cloud->lastMessage(), CloudComms::notConfiguredText());
     m_cloud->asyncGetTransfers();
-    QCOMPARE(results.count(), 2);
-    QCOMPARE(results.at(0).at(0).toString(), QString("You are not connected to the Internet"));
-    QCOMPARE(results.at(1).at(0).toString(), CloudComms::notConfiguredText());
+    QCOMPARE(results.count(), 3);
+    QCOMPARE(results.at(0).at(0).toString(), CloudComms::notConfiguredText());
+    QCOMPARE(results.at(1).at(0).toString(), QString("You are not connected to the Internet"));
+    QCOMPARE(results.at(2).at(0).toString(), CloudComms::notConfiguredText());
     QCOMPARE(posted.count(), 0);
 
     DCloudComms sync;

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using Model = QQmlObjectListModel<TestItem>;
@@ -75,6 +76,8 @@ private slots:
     void ownership_data();
     void ownership();
     void twiceListedItem();
+    void notifyingRowFollowsItem_data();
+    void notifyingRowFollowsItem();
     void uidIndex();
     void destroyedAfterItems();
 };
@@ -458,6 +461,47 @@ void TestObjectListModel::twiceListedItem()
     f.model->clear();
     flushDeletes();
     QVERIFY(!twice);
+}
+
+void TestObjectListModel::notifyingRowFollowsItem_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("row");
+
+    // Item "i2" has notified once at row 2 before the list changes.
+    QTest::newRow("unchanged") << "none" << 2;
+    QTest::newRow("moved up") << "move" << 0;
+    QTest::newRow("row inserted before") << "insert" << 3;
+    QTest::newRow("row removed before") << "remove" << 1;
+    QTest::newRow("refilled in reverse") << "refill" << 3;
+}
+
+void TestObjectListModel::notifyingRowFollowsItem()
+{
+    QFETCH(QString, change);
+    QFETCH(int, row);
+
+    Fixture f;
+    f.fill(5);
+    TestItem* item = f.model->at(2);
+    item->setProperty("b", QStringLiteral("first"));
+    if (change == QLatin1String("move"))
+        f.model->move(2, 0);
+    else if (change == QLatin1String("insert"))
+        f.model->insert(0, f.item(QStringLiteral("new")));
+    else if (change == QLatin1String("remove"))
+        f.model->remove(0);
+    else if (change == QLatin1String("refill")) {
+        QList<TestItem*> reversed = f.model->items();
+        std::reverse(reversed.begin(), reversed.end());
+        reversed.prepend(f.item(QStringLiteral("new")));
+        reversed.removeLast();
+        f.model->clear();
+        f.model->append(reversed);
+    }
+    ModelRecorder* rec = f.record();
+    item->setProperty("b", QStringLiteral("second"));
+    QCOMPARE(rec->log, QStringList{QStringLiteral("dataChanged %1 %1 259").arg(row)});
 }
 
 void TestObjectListModel::uidIndex()

@@ -44,8 +44,7 @@ QString RecordingRegisterCloud::confirmedBusiness(const QString& email, const QS
 
 QString RecordingRegisterCloud::registerStaff(const QString& code)
 {
-    return _answer(QStringLiteral("registerStaff"),
-                   QStringLiteral("registerStaff(%1)").arg(code));
+    return _answer(QStringLiteral("registerStaff"), QStringLiteral("registerStaff(%1)").arg(code));
 }
 
 QString RecordingRegisterCloud::forgotPassword(const QString& email)

@@ -17,6 +17,7 @@ KIND is one of:
              --fixtures DIR seeds it (one folder per bucket)
   mail       the mail web API's messages endpoint over HTTPS with the test CA (see serve_mail)
   pages      plain HTTP pages from STATEDIR/pages (seeded from --fixtures), /stall never answers
+  pages-https the same over HTTPS with the test CA, plus the download routes (see serve_pages)
 
 "start" returns once the server listens; the port is in STATEDIR/port, the pid in
 STATEDIR/pid. Every server exits by itself after --lifetime seconds, or once the process
@@ -249,7 +250,8 @@ def serve_mail(state, options):
     POST /v3/<domain>/messages with Basic auth and a multipart form; accepted messages are
     spooled to STATEDIR/spool/<n>/ (message.json, body.html, attachment<i>.bin).
     GET or POST /control?mode=<mode>&n=<count> answers the next <count> posts (default 1) with
-    <mode>: ok, noqueue, empty, status=<code>, delay=<ms>, stall or drop.
+    <mode>: ok, noqueue, empty, status=<code>, delay=<ms>, stall or drop; a comma-separated
+    list answers the posts one after another.
     """
     import base64
     import email.utils  # noqa: F401 - used by parse_form
@@ -285,7 +287,8 @@ def serve_mail(state, options):
             mode = query.get("mode", ["ok"])[0]
             count = int(query.get("n", ["1"])[0])
             with lock:
-                shared["modes"] = [mode] * count
+                # "a,b" answers the next posts a, then b (each `count` times over).
+                shared["modes"] = mode.split(",") * count
             self.answer(200, "ok")
 
         def do_GET(self):
@@ -368,9 +371,24 @@ def serve_mail(state, options):
     server.serve_forever()
 
 
-def serve_pages(state, fixtures):
-    """Plain HTTP pages from STATEDIR/pages; "/" is index.html, "/stall" never answers and a
-    missing page is a 404 that has a body."""
+SETUP_SIZE = 200 * 1024
+
+
+def setup_bytes(size):
+    return bytes((i * 31 + i // 977) % 256 for i in range(size))
+
+
+def serve_pages(state, fixtures, tls=False):
+    """Pages from STATEDIR/pages; "/" is index.html and a missing page is a 404 that has a
+    body. Over plain HTTP "/stall" never answers. Over HTTPS (with the test CA) the pages
+    folder also holds Setup.pkg, Setup.zip and Setup.exe (known bytes, with Content-Length), and
+    /nolength  answers chunked, without a length,
+    /moved     is a 302 to /Setup.pkg,
+    /stall     sends its headers and a few bytes, then nothing,
+    /name/...  answers anything below it with the bytes of Setup.pkg,
+    /big?bytes=N streams N bytes with their length."""
+    import urllib.parse
+
     pages = os.path.join(state, "pages")
     if fixtures and os.path.isdir(fixtures):
         shutil.copytree(fixtures, pages)
@@ -378,13 +396,70 @@ def serve_pages(state, fixtures):
         os.makedirs(pages)
         with open(os.path.join(pages, "index.html"), "w") as f:
             f.write("<html><body>ok</body></html>\n")
+    if tls:
+        make_certificates(state)
+        for name in ("Setup.pkg", "Setup.zip", "Setup.exe"):
+            with open(os.path.join(pages, name), "wb") as f:
+                f.write(setup_bytes(SETUP_SIZE))
 
     class Handler(http.server.BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
 
+        def download_route(self, path, query):
+            if path == "/nolength":
+                self.send_response(200)
+                self.send_header("Content-Type", "application/octet-stream")
+                self.send_header("Transfer-Encoding", "chunked")
+                self.end_headers()
+                for i in range(8):
+                    chunk = setup_bytes(4096)
+                    self.wfile.write(b"%x\r\n%s\r\n" % (len(chunk), chunk))
+                    self.wfile.flush()
+                    time.sleep(0.02)
+                self.wfile.write(b"0\r\n\r\n")
+                return True
+            if path == "/moved":
+                self.send_response(302)
+                self.send_header("Location", "/Setup.pkg")
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                return True
+            if path == "/stall":
+                self.send_response(200)
+                self.send_header("Content-Length", "100000")
+                self.end_headers()
+                self.wfile.write(setup_bytes(100))
+                self.wfile.flush()
+                time.sleep(3600)
+                return True
+            if path.startswith("/name/"):
+                data = setup_bytes(SETUP_SIZE)
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(data)))
+                self.end_headers()
+                self.wfile.write(data)
+                return True
+            if path == "/big":
+                size = int(query.get("bytes", ["0"])[0])
+                self.send_response(200)
+                self.send_header("Content-Type", "application/octet-stream")
+                self.send_header("Content-Length", str(size))
+                self.end_headers()
+                block = setup_bytes(64 * 1024)
+                left = size
+                while left > 0:
+                    n = min(left, len(block))
+                    self.wfile.write(block[:n])
+                    left -= n
+                return True
+            return False
+
         def do_GET(self):
-            path = self.path.split("?")[0]
-            log_line(state, "requests.log", "GET " + path)
+            split = urllib.parse.urlsplit(self.path)
+            path = split.path
+            log_line(state, "requests.log", "GET " + self.path)
+            if tls and self.download_route(path, urllib.parse.parse_qs(split.query)):
+                return
             if path == "/stall":
                 time.sleep(3600)
                 return
@@ -406,8 +481,15 @@ def serve_pages(state, fixtures):
         def log_message(self, fmt, *args):
             pass
 
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    server.daemon_threads = True
+    if tls:
+        server = TlsServer(("127.0.0.1", 0), Handler)
+        server.context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        server.context.load_cert_chain(os.path.join(state, "server.pem"),
+                                       os.path.join(state, "server.key"))
+        server.state = state
+    else:
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        server.daemon_threads = True
     write_atomic(os.path.join(state, "port"), str(server.server_address[1]))
     server.serve_forever()
 
@@ -530,6 +612,8 @@ def start(kind, state, fixtures, lifetime, options=None):
                 serve_mail(state, options)
             elif kind == "pages":
                 serve_pages(state, fixtures)
+            elif kind == "pages-https":
+                serve_pages(state, fixtures, tls=True)
             elif kind == "https-auth":
                 serve_https(state, auth=True)
             elif kind == "s3":
@@ -568,7 +652,7 @@ def main():
     if a.command == "start":
         kind, state = a.args
         if kind not in ("ftp", "ftp-slow", "stall", "https", "https-auth", "s3", "mail",
-                        "pages"):
+                        "pages", "pages-https"):
             parser.error("unknown kind " + kind)
         return start(kind, os.path.abspath(state), a.fixtures, a.lifetime, a)
     return stop(os.path.abspath(a.args[0]))

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 // Installs itself as the platform services while it lives and records every call as
@@ -20,7 +21,17 @@ public:
         calls.append({QStringLiteral("revealFolder"), path});
     }
 
+    QStringList installerSuffixes() const override { return scriptedSuffixes; }
+    bool startInstaller(const QString& path) override
+    {
+        calls.append({QStringLiteral("startInstaller"), path});
+        return scriptedStart;
+    }
+
     QList<QPair<QString, QString>> calls;
+    // What installerSuffixes() and startInstaller() answer; none and true by default.
+    QStringList scriptedSuffixes;
+    bool scriptedStart = true;
 
 protected:
     void openUrl(const QUrl& url) override

@@ -9,7 +9,7 @@ export XDG_RUNTIME_DIR="$root/run"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC
-unset VLO_DEPLOYMENT VLO_FORM_FACTOR
+unset VLO_DEPLOYMENT VLO_FORM_FACTOR VLO_OS
 while [ $# -gt 0 ]; do
     case "$1" in
         --display) display=1; shift ;;

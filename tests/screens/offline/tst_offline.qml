@@ -69,16 +69,12 @@ Item {
             verify(testFiles.exists("post/Q1"), "the order left the queue")
             compare(findChild(saved.item, "queuedView").count, 1)
 
-            // Sending again runs until the user cancels: the object says nothing offline.
+            // Sending again is refused at once, so the progress ends without a Cancel.
             var send = findChild(saved.item, "sendButton")
             tryCompare(send, "enabled", true)
             mouseClick(send)
-            compare(saved.item.sending, true)
-            compare(send.text, "Cancel")
-            endSpy.clear()
-            mouseClick(send)
-            compare(saved.item.sending, false)
-            compare(endSpy.count, 1)
+            tryCompare(saved.item, "sending", false)
+            compare(result.text, "The online services are not configured on this device.")
             verify(testFiles.exists("post/Q1"))
             verify(!claims.test(saved.item.resultText), saved.item.resultText)
         }

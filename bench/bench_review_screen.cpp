@@ -1,0 +1,185 @@
+// Times the review screen on large orders: from creating it to its first frame, and on to the
+// frame after its list is positioned at the end. Smoke run by default (10 items, one pass, no
+// target check); VLO_BENCH_FULL=1 times 100 and 1 000 items with prices and details on and fails
+// when 1 000 items take over 2 s, or over 15 times the 100-item time (linear growth is about 10).
+// Any QML warning fails the run; the broken run opens an order whose rows are not all shown.
+#include "app/startup.h"
+#include "bench/benchsupport.h"
+#include "cloud/cloudcomms.h"
+#include "foundation/appsettings.h"
+#include "foundation/platform.h"
+#include "foundation/utils.h"
+#include "order/veskorder.h"
+#include "tests/qml/capturefixtures.h"
+#include "tests/support/fakemeasuringdevice.h"
+#include "tests/support/qmltestsupport.h"
+#include "tests/support/recordingplatformservices.h"
+#include "tests/support/testsupport.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// What the main window gives the screen, around the real screen, created on demand.
+const char* const kHost = R"(
+import QtQuick 2.15
+import QtQuick.Window 2.15
+Window {
+    id: applicationWindow
+    property bool showPrices: false
+    property bool touchScreen: false
+    property int minScreenWidth: 768
+    property int toolBarHeight: 60
+    property Item mainPage: mainPage
+    width: 1024; height: 700; visible: true
+    FontLoader { id: fontAwesome; source: "qrc:/res/fontawesome-webfont.ttf" }
+    Item {
+        id: mainPage
+        objectName: "mainPage"
+        anchors.fill: parent
+        Loader {
+            objectName: "screenLoader"
+            anchors.fill: parent
+            active: false
+            source: "qrc:/qml/ReviewVLO.qml"
+        }
+        Loader { id: compLoader; anchors.fill: parent }
+    }
+}
+)";
+
+// An order of `count` priced copies of the fixture's first item, four to a room.
+QString writeOrder(int count)
+{
+    const QJsonObject fixture =
+        CaptureFixtures::fixtureOrder(QString::fromLatin1(CaptureFixtures::orderID));
+    const QJsonObject item = fixture.value(QStringLiteral("items")).toArray().at(0).toObject();
+    QJsonArray items;
+    for (int i = 0; i < count; ++i) {
+        QJsonObject copy = item;
+        copy.insert(QStringLiteral("room"), QStringLiteral("Room %1").arg(i / 4));
+        copy.insert(QStringLiteral("item_price"), QStringLiteral("300.00"));
+        copy.insert(QStringLiteral("extras_price"), QStringLiteral("25.00"));
+        items.append(copy);
+    }
+    const QString id = QStringLiteral("240601-1RV-%1").arg(count);
+    QJsonObject order;
+    order.insert(QStringLiteral("orderID"), id);
+    order.insert(QStringLiteral("confirm"), true);
+    order.insert(QStringLiteral("items"), items);
+    TestSupport::writeFile(Utils::ordersFolder + id,
+                           QJsonDocument(order).toJson(QJsonDocument::Compact));
+    return id;
+}
+
+// Waits for the window's next frame; false when none came within the bound.
+bool nextFrame(QQuickWindow* window)
+{
+    bool swapped = false;
+    const auto connection =
+        QObject::connect(window, &QQuickWindow::frameSwapped, [&swapped] { swapped = true; });
+    window->update();
+    const bool ok = QTest::qWaitFor([&swapped] { return swapped; }, 30000);
+    QObject::disconnect(connection);
+    return ok;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+    QGuiApplication app(argc, argv);
+    Q_INIT_RESOURCE(resources);
+    Q_INIT_RESOURCE(fonts);
+    const bool full = Bench::full();
+    QmlTestSupport::watchWarnings(QmlTestSupport::WarningScope::Qml);
+    QmlTestSupport::onUnexpectedWarning([](const QString& text, const QMessageLogContext&) {
+        Bench::check(false, qPrintable(QStringLiteral("QML warning: ") + text));
+    });
+    QCoreApplication::setOrganizationName(QStringLiteral("Vesk"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vlo"));
+    CaptureFixtures::copyCatalogue(
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    TestSupport::initApplicationFolders();
+    Utils::iniSettings->setValue(QStringLiteral("showPrices_b"), true);
+    Utils::iniSettings->setValue(QStringLiteral("revDet_b"), true);
+    registerQmlTypes();
+
+    qint64 at100 = 0;
+    const std::vector<int> sizes = full ? std::vector<int>{100, 1000} : std::vector<int>{10};
+    for (const int count : sizes) {
+        VeskOrder order;
+        CloudComms cloud(&order);
+        cloud.updateSettings();
+        Platform platform;
+        RecordingPlatformServices services;
+        FakeMeasuringDevice device;
+        QQmlApplicationEngine engine;
+        QmlTestSupport::watchEngineWarnings(&engine);
+        order.createModels(engine, &app);
+        publishContextProperties(engine.rootContext(),
+                                 {&cloud, &order, &platform, &services, &device});
+
+        const QString id = writeOrder(count);
+        engine.loadData(kHost);
+        auto* window = engine.rootObjects().isEmpty()
+            ? nullptr
+            : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        if (!Bench::check(window && QTest::qWaitForWindowExposed(window), "the host window shown"))
+            return Bench::exitCode();
+        auto* loader = window->findChild<QQuickItem*>(QStringLiteral("screenLoader"));
+        if (!Bench::check(loader, "the screen's loader"))
+            return Bench::exitCode();
+
+        bool shown = true;
+        bool atEnd = true;
+        qint64 toFirst = 0;
+        const qint64 toEnd = Bench::best(Bench::rounds(), [&] {
+            loader->setProperty("active", false);
+            order.clear();
+            shown = order.loadOrder(id, VeskOrder::InProgress, false) && shown;
+            // Broken on purpose: the screen opens on an empty order.
+            if (Bench::broken())
+                order.clear();
+            QElapsedTimer timer;
+            timer.start();
+            loader->setProperty("active", true);
+            shown = nextFrame(window) && shown;
+            toFirst = timer.nsecsElapsed();
+            auto* list = window->findChild<QQuickItem*>(QStringLiteral("reviewList"));
+            shown = list && shown;
+            if (list) {
+                QMetaObject::invokeMethod(list, "positionViewAtEnd");
+                atEnd = nextFrame(window) && list->property("count").toInt() == count && atEnd;
+            }
+        });
+        Bench::check(shown, "the review screen shown on the order");
+        Bench::check(atEnd, "every item listed");
+        std::printf("review screen, %4d items: first frame %10.3f ms, at the end %10.3f ms\n",
+                    count, toFirst / 1e6, toEnd / 1e6);
+        if (count == 100)
+            at100 = toEnd;
+        if (count == 1000) {
+            Bench::reportTime("  1 000 items to the end", toEnd, 2000.0);
+            Bench::reportRatio("  1 000 items against 100", toEnd, at100, 15.0);
+        }
+        loader->setProperty("active", false);
+        delete window;
+    }
+    QmlTestSupport::onUnexpectedWarning(nullptr);
+    return Bench::exitCode();
+}

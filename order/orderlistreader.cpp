@@ -1,0 +1,345 @@
+#include "order/orderlistreader.h"
+
+#include "foundation/utils.h"
+
+#include <QFile>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace {
+
+// A strict scanner over UTF-8 JSON: it accepts only what the full parse accepts for certain,
+// and says no to anything else, which then takes the full parse.
+class Scanner
+{
+public:
+    Scanner(const char* begin, const char* end) : m_p(begin), m_end(end) {}
+
+    const char* pos() const { return m_p; }
+    bool atEnd() const { return m_p == m_end; }
+    char peek() const { return m_p == m_end ? '\0' : *m_p; }
+
+    void skipSpace()
+    {
+        while (m_p != m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
+            ++m_p;
+    }
+
+    bool take(char c)
+    {
+        if (m_p == m_end || *m_p != c)
+            return false;
+        ++m_p;
+        return true;
+    }
+
+    // A string at the current position; `escaped` tells whether it held a backslash.
+    bool string(bool* escaped = nullptr)
+    {
+        if (!take('"'))
+            return false;
+        bool sawEscape = false;
+        while (m_p != m_end) {
+            const unsigned char c = static_cast<unsigned char>(*m_p);
+            if (c == '"') {
+                ++m_p;
+                if (escaped)
+                    *escaped = sawEscape;
+                return true;
+            }
+            if (c < 0x20)
+                return false;
+            if (c == '\\') {
+                sawEscape = true;
+                if (!escape())
+                    return false;
+            } else if (c < 0x80) {
+                ++m_p;
+            } else if (!utf8()) {
+                return false;
+            }
+        }
+        return false;
+    }
+
+    // Any value, nested no deeper than `depth` levels in all; `elements` counts an array's.
+    bool value(int depth, int* elements = nullptr)
+    {
+        switch (peek()) {
+        case '"':
+            return string();
+        case '{':
+            return container('}', depth, nullptr);
+        case '[':
+            return container(']', depth, elements);
+        case 't':
+            return literal("true");
+        case 'f':
+            return literal("false");
+        case 'n':
+            return literal("null");
+        default:
+            return number();
+        }
+    }
+
+private:
+    bool container(char close, int depth, int* elements)
+    {
+        if (depth > Utils::maxJsonDepth)
+            return false;
+        ++m_p;
+        skipSpace();
+        int count = 0;
+        if (!take(close)) {
+            for (;;) {
+                if (close == '}') {
+                    if (!string())
+                        return false;
+                    skipSpace();
+                    if (!take(':'))
+                        return false;
+                    skipSpace();
+                }
+                if (!value(depth + 1))
+                    return false;
+                ++count;
+                skipSpace();
+                if (take(close))
+                    break;
+                if (!take(','))
+                    return false;
+                skipSpace();
+            }
+        }
+        if (elements)
+            *elements = count;
+        return true;
+    }
+
+    bool literal(const char* word)
+    {
+        for (const char* w = word; *w; ++w) {
+            if (!take(*w))
+                return false;
+        }
+        return true;
+    }
+
+    // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, short enough to be a finite double.
+    bool number()
+    {
+        const char* start = m_p;
+        take('-');
+        if (!take('0')) {
+            if (peek() < '1' || peek() > '9')
+                return false;
+            while (peek() >= '0' && peek() <= '9')
+                ++m_p;
+        }
+        if (take('.')) {
+            if (peek() < '0' || peek() > '9')
+                return false;
+            while (peek() >= '0' && peek() <= '9')
+                ++m_p;
+        }
+        if (peek() == 'e' || peek() == 'E') {
+            ++m_p;
+            if (!take('+'))
+                take('-');
+            int digits = 0;
+            while (peek() >= '0' && peek() <= '9') {
+                ++m_p;
+                ++digits;
+            }
+            if (digits == 0 || digits > 2)
+                return false;
+        }
+        return m_p - start <= 40;
+    }
+
+    bool hex(int& out)
+    {
+        out = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char c = peek();
+            int d;
+            if (c >= '0' && c <= '9')
+                d = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                d = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                d = c - 'A' + 10;
+            else
+                return false;
+            out = out * 16 + d;
+            ++m_p;
+        }
+        return true;
+    }
+
+    bool escape()
+    {
+        ++m_p;
+        switch (peek()) {
+        case '"':
+        case '\\':
+        case '/':
+        case 'b':
+        case 'f':
+        case 'n':
+        case 'r':
+        case 't':
+            ++m_p;
+            return true;
+        case 'u': {
+            ++m_p;
+            int code = 0;
+            // Surrogates, paired or not, are left to the full parse.
+            return hex(code) && (code < 0xD800 || code > 0xDFFF);
+        }
+        default:
+            return false;
+        }
+    }
+
+    // One well-formed UTF-8 sequence of a character that is neither a surrogate nor a
+    // noncharacter.
+    bool utf8()
+    {
+        const unsigned char c = static_cast<unsigned char>(*m_p);
+        int extra;
+        uint code;
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+            code = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            code = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            code = c & 0x07;
+        } else {
+            return false;
+        }
+        if (m_end - m_p <= extra)
+            return false;
+        for (int i = 1; i <= extra; ++i) {
+            const unsigned char n = static_cast<unsigned char>(m_p[i]);
+            if ((n & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (n & 0x3F);
+        }
+        const uint least[] = {0, 0x80, 0x800, 0x10000};
+        if (code < least[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)
+            || (code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE)
+            return false;
+        m_p += extra + 1;
+        return true;
+    }
+
+    const char* m_p;
+    const char* m_end;
+};
+
+// Where the top-level "items" value lies and how many elements it has; false when unsure.
+bool findItems(const QByteArray& data, int* from, int* to, int* count)
+{
+    const char* const begin = data.constData();
+    Scanner s(begin, begin + data.size());
+    *from = *to = -1;
+    *count = 0;
+    s.skipSpace();
+    if (!s.take('{'))
+        return false;
+    s.skipSpace();
+    if (s.take('}'))
+        return true;
+    static const QByteArray itemsKey = QByteArrayLiteral("\"items\"");
+    for (;;) {
+        const char* keyStart = s.pos();
+        bool escaped = false;
+        if (!s.string(&escaped) || escaped)
+            return false;
+        const bool isItems = s.pos() - keyStart == itemsKey.size()
+            && std::equal(keyStart, s.pos(), itemsKey.constData());
+        s.skipSpace();
+        if (!s.take(':'))
+            return false;
+        s.skipSpace();
+        const char* valueStart = s.pos();
+        int elements = 0;
+        if (!s.value(2, isItems ? &elements : nullptr))
+            return false;
+        if (isItems) {
+            // A second "items" member: which one the parse keeps is its business.
+            if (*from >= 0)
+                return false;
+            *from = int(valueStart - begin);
+            *to = int(s.pos() - begin);
+            *count = elements;
+        }
+        s.skipSpace();
+        if (s.take('}'))
+            break;
+        if (!s.take(','))
+            return false;
+        s.skipSpace();
+    }
+    s.skipSpace();
+    return s.atEnd();
+}
+
+QJsonDocument withoutItems(QJsonDocument doc)
+{
+    if (!doc.isObject())
+        return doc;
+    QJsonObject object = doc.object();
+    object.remove(QStringLiteral("items"));
+    return QJsonDocument(object);
+}
+
+QJsonDocument fullParse(const QByteArray& data, QString* refusal)
+{
+    return withoutItems(Utils::readOrderBytes(data, refusal));
+}
+
+}
+
+namespace OrderListReader {
+
+QJsonDocument fromBytes(const QByteArray& data, QString* refusal, bool* fast)
+{
+    if (fast)
+        *fast = false;
+    if (data.size() > Utils::maxOrderFileBytes || data.startsWith("qbjs"))
+        return fullParse(data, refusal);
+    int from = -1;
+    int to = -1;
+    int count = 0;
+    if (!findItems(data, &from, &to, &count) || count > Utils::maxOrderItems)
+        return fullParse(data, refusal);
+    QByteArray rest = data;
+    if (from >= 0)
+        rest.replace(from, to - from, "[]", 2);
+    QJsonParseError error;
+    const QJsonDocument doc = Utils::parseJsonDocument(rest, &error);
+    if (doc.isNull() || !doc.isObject())
+        return fullParse(data, refusal);
+    if (refusal)
+        refusal->clear();
+    if (fast)
+        *fast = true;
+    return withoutItems(doc);
+}
+
+QJsonDocument read(QFile& file, QString* refusal)
+{
+    // Too large to read at all: refused as the full reader does, before reading.
+    if (file.size() > Utils::maxOrderFileBytes)
+        return Utils::readOrderDocument(file, refusal);
+    return fromBytes(file.readAll(), refusal);
+}
+
+}
