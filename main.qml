@@ -151,6 +151,8 @@ ApplicationWindow {
         readonly property string orderID: _myOrder.orderID
         readonly property bool hasItems: orderItemsModel.count > 0
         readonly property bool inSettings: mainStateGroup.state === "SettingStateVLO"
+        // The settings screen waits for a fetch in a nested loop: it must outlive the wait.
+        property bool settingsBusy: false
         readonly property string leadTimeText: applicationWindow.lead_time === 0 ? ""
             : applicationWindow.leadtime1 + " " + applicationWindow.lead_time + " to "
               + (applicationWindow.lead_time + 2) + " " + applicationWindow.leadtime2
@@ -375,7 +377,7 @@ ApplicationWindow {
             RowLayout {
                 id: toolRow
                 anchors.fill: parent
-                enabled: mainPage.buttonsEnabled
+                enabled: mainPage.buttonsEnabled && !mainPage.settingsBusy
                 spacing: 2
 
                 OToolBarButton {
@@ -643,7 +645,7 @@ ApplicationWindow {
             objectName: "settingsLoader"
             anchors.fill: parent
             enabled: mainPage.shownScreen === this
-            active: mainPage.inSettings
+            active: mainPage.inSettings || mainPage.settingsBusy
             source: "qrc:/qml/SettingsVlo.qml"
             ScreenCover {}
         }
@@ -696,6 +698,7 @@ ApplicationWindow {
         Connections {
             target: settingsLoader.item
             ignoreUnknownSignals: true
+            function onFetchingChanged() { mainPage.settingsBusy = settingsLoader.item.fetching }
             function onAccepted() {
                 _myOrder.saveOrder()
                 _myOrder.clear()

@@ -1,7 +1,6 @@
 #include "admin/businessmanager.h"
 
 #include "admin/businessitem.h"
-#include "cloud/cloudcomms.h"
 #include "foundation/appsettings.h"
 #include "foundation/globals.h"
 #include "foundation/qqmlobjectlistmodel.h"
@@ -355,17 +354,6 @@ QString BusinessManager::getIDFromIndex(int index) const
 {
     const BusinessItem* item = m_model->at(index);
     return item ? item->ID() : QString();
-}
-
-void BusinessManager::fetchAccountAddresses(const QString& accountID)
-{
-    set_error(QString());
-    static const QRegularExpression valid(QStringLiteral("^C\\d{6}$|^M\\d{7}$"));
-    if (!valid.match(accountID).hasMatch()) {
-        set_error(QStringLiteral("Invalid acount number: ") + accountID);
-        return;
-    }
-    set_error(QStringLiteral("Failed to fetch address data: ") + CloudComms::notConnectedText());
 }
 
 VLO_DEFINE_SETTER(BusinessManager, set_suppAccnt, suppAccnt, const QString&)

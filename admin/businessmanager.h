@@ -41,7 +41,11 @@ public:
     void selectAccount(const QString& account);
     Q_INVOKABLE void setSuppAccnt(const QString& accountID);
     void makeAddressNameList();
+    // Downloads from the supplier's server; the outcome is left in `error` (empty on success).
     Q_INVOKABLE void fetchAccountAddresses(const QString& accountID);
+    void fetchAllAccountAddresses();
+    // Leaves an earlier `error` as it is when it succeeds.
+    void fetchLeadTime();
     Q_INVOKABLE QQmlObjectListModelBase* getBusinessItems() const;
 
     // Adds a row (index -1) or edits one, and stores it under the current account.

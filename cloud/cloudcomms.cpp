@@ -1,5 +1,6 @@
 #include "cloud/cloudcomms.h"
 
+#include "admin/ediconfig.h"
 #include "foundation/appsettings.h"
 #include "foundation/deploymentconfig.h"
 #include "foundation/simplecrypt.h"
@@ -151,15 +152,11 @@ void CloudComms::updateSettings()
     }
     Utils::sortedProductTypes.clear();
 
-    const QString edi = Utils::cfgFolder + QStringLiteral("/edi.cfg");
-    if (QFileInfo::exists(edi)) {
-        QSettings cfg(edi, QSettings::IniFormat);
-        const QString enabled = cfg.value(QStringLiteral("ediEnabled")).toString();
-        const bool on = !(enabled.isEmpty() || enabled == QLatin1String("0")
-                          || enabled.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0);
-        Utils::settings->setValue(QStringLiteral("ediEnabled"), on);
+    const EdiConfig edi;
+    if (edi.exists()) {
+        Utils::settings->setValue(QStringLiteral("ediEnabled"), edi.enabled());
         Utils::settings->setValue(QStringLiteral("ediRemote"),
-                                  cfg.value(QStringLiteral("ediRemote")).toString());
+                                  edi.text(QStringLiteral("ediRemote")));
     } else {
         Utils::settings->remove(QStringLiteral("ediEnabled"));
         Utils::settings->remove(QStringLiteral("ediRemote"));

@@ -193,6 +193,13 @@ public:
     // False, with nothing written or opened, when the save or the load fails.
     Q_INVOKABLE bool printOrder(QString orderID, VeskOrder::OrderState state, int type);
 
+    // ---- Suppliers: account codes of an outside ordering system (admin/) ----
+    // Read from txaccounts.csv only when both it and edi.cfg are in the configuration folder;
+    // column 0 holds the code, column 1 the account.
+    Q_INVOKABLE QStringList txAccounts() const;
+    QString txAccCodeFromAcc(const QString& account) const;
+    QString txAccFromAccCode(const QString& code) const;
+
     // ---- Pricing: catalogue, options, validation (pricing/) ----
     Q_INVOKABLE void populateModels();
     QStringList populateModel(const QString& name);

@@ -1,9 +1,14 @@
 #include "output/uploadto3rdparty.h"
 
+#include "admin/ediconfig.h"
+#include "admin/supplieritem.h"
+#include "foundation/logrotate.h"
 #include "foundation/utils.h"
 
 #include <QDebug>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <cmath>
@@ -11,6 +16,59 @@
 UploadTo3rdParty::UploadTo3rdParty(QObject* parent) : QObject(parent) {}
 
 UploadTo3rdParty::~UploadTo3rdParty() = default;
+
+namespace {
+const QString kNoScheme = QStringLiteral("UploadTo3rdParty: No valid ediScheme");
+const QString kInterrupted =
+    QStringLiteral("UploadTo3rdParty: The upload was stopped before it finished");
+const QString kDoesNotExist = QStringLiteral(" does not exist");
+const QString kCutAfter = QStringLiteral("xml: ");
+}
+
+bool UploadTo3rdParty::transferKind(const QString& scheme, xferAction* action)
+{
+    if (scheme == QLatin1String("ftp")) {
+        *action = xferPut;
+        return true;
+    }
+    if (scheme == QLatin1String("https")) {
+        *action = xferPost;
+        return true;
+    }
+    return false;
+}
+
+QString UploadTo3rdParty::uploadData(const QString& remotePath)
+{
+    if (!QFileInfo::exists(xmlFile)) {
+        qDebug() << "uploadData" << xmlFile << "does not exist";
+        return xmlFile + kDoesNotExist;
+    }
+    xferAction action = xferPut;
+    if (!supplier || !transferKind(supplier->ediScheme(), &action))
+        return kNoScheme;
+    const QUrl url = EdiConfig::supplierUrl(supplier->ediScheme(), supplier->ediUrl(),
+                                            supplier->ediUser(), supplier->ediPass(), remotePath);
+
+    FileTransfer transfer;
+    QEventLoop loop;
+    bool finished = false;
+    connect(&transfer, &FileTransfer::finished, &loop, [&] {
+        finished = true;
+        loop.quit();
+    });
+    transfer.appendTransfer(url, action, xmlFile);
+    qDebug() << "appendUpload" << xmlFile;
+    loop.exec();
+
+    // A loop ended from outside (the window closed, logout) has no result to trust.
+    QString text = maskUrlPassword(finished ? transfer.error() : kInterrupted, url);
+    qDebug().noquote() << QStringLiteral("uploadData error=") + text;
+    const int cut = text.indexOf(kCutAfter);
+    if (cut >= 0)
+        text = text.mid(cut + kCutAfter.size());
+    return text;
+}
 
 bool UploadTo3rdParty::JsonDocFromFile(const QString& path, QJsonObject& object)
 {

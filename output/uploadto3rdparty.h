@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/filetransfer.h"
+
 #include <QJsonObject>
 #include <QMap>
 #include <QObject>
@@ -19,6 +21,13 @@ public:
     // Exports and uploads one order; empty text on success, else the failure text.
     virtual QString send(const QString& orderFile, SupplierItem* supplierRecord,
                          const QString& accountID) = 0;
+
+    // Uploads `xmlFile` to `remotePath` on the supplier's server, by FTP PUT for "ftp" and
+    // HTTPS POST for "https"; empty text on success, else the failure text with the password
+    // masked. Waits in a local event loop until the transfer has finished.
+    QString uploadData(const QString& remotePath);
+    // The transfer kind of an EDI scheme; false for anything but exactly "ftp" or "https".
+    static bool transferKind(const QString& scheme, xferAction* action);
 
     // Reads a JSON file (Qt binary JSON or JSON text) and stores its top-level object.
     static bool JsonDocFromFile(const QString& path, QJsonObject& object);

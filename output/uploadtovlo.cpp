@@ -26,7 +26,7 @@ const QString kMissingData = QStringLiteral("Missing data in order");
 const QString kMissingAccount = QStringLiteral("Missing account information");
 const QString kMissingLocation = QStringLiteral("Missing delivery location for account ");
 const QString kWriteFailed = QStringLiteral("Faled to write the XML transfer file");
-const QString kNotUploaded = QStringLiteral("The supplier upload is not configured.");
+const QString kInvalidRemotePath = QStringLiteral("UploadTo3rdParty: Invalid remote path");
 
 UploadToVLO::OsNameProvider& osNameProvider()
 {
@@ -92,13 +92,27 @@ void UploadToVLO::setOsNameProvider(OsNameProvider provider)
 QString UploadToVLO::send(const QString& orderFile, SupplierItem* supplierRecord,
                           const QString& accountID)
 {
-    Q_UNUSED(accountID)
     supplier = supplierRecord;
     const QString result = veskToVLOXml(orderFile);
     if (!result.isEmpty())
         return result;
-    // Nothing goes to the supplier from here: say so rather than report a success.
-    return kNotUploaded;
+    const QString uploadName = QStringLiteral("%1_%2").arg(
+        accountID, QString::number(QDateTime::currentMSecsSinceEpoch()));
+    const QString folder =
+        Utils::settings->value(QStringLiteral("ftpFolder"), QStringLiteral("Orders")).toString();
+    // Both come from outside; a separator or ".." would put the file elsewhere on the server.
+    for (const QString& part : {folder, uploadName}) {
+        if (!Utils::isPlainName(part)) {
+            qCritical() << "UploadTo3rdParty: invalid remote path part" << part;
+            return kInvalidRemotePath;
+        }
+    }
+    const QString text = uploadData(QStringLiteral("/%1/Shutter_%2.xml").arg(folder, uploadName));
+    if (text.isEmpty()) {
+        Utils::settings->setValue(QStringLiteral("vloUpload"), uploadName);
+        Utils::settings->sync();
+    }
+    return text;
 }
 
 QString UploadToVLO::veskToVLOXml(const QString& orderFile)

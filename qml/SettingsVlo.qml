@@ -28,6 +28,9 @@ Page {
     readonly property color goodColour: "#62aa46"
 
     property var accounts: [""]
+    // A new number's addresses are being fetched: the call waits in a nested loop, so nothing
+    // may leave the screen (and delete its manager) until it returns.
+    property bool fetching: false
     property bool testMode: settingBool("multCustNums_b", false)
     property bool numberingShown: false
     property bool vatYes: true
@@ -58,6 +61,7 @@ Page {
         id: flick
         objectName: "settingsFlick"
         anchors.fill: parent
+        enabled: !settingsPage.fetching
         contentWidth: width
         contentHeight: content.implicitHeight + 40
         clip: true
@@ -587,6 +591,13 @@ Page {
         }
     }
 
+    BusyIndicator {
+        objectName: "fetchBusy"
+        anchors.centerIn: parent
+        running: settingsPage.fetching
+        visible: running
+    }
+
     Popup {
         id: messagePopup
         objectName: "settingsMessage"
@@ -844,7 +855,9 @@ Page {
             return
         }
         var previous = accountCombo.currentText
+        fetching = true
         businessManager.fetchAccountAddresses(text)
+        fetching = false
         if (businessManager.error !== "") {
             showMessage(businessManager.error)
             accountCombo.currentIndex = accounts.indexOf(previous)

@@ -1,16 +1,20 @@
 // The settings screen in the real main window, on seeded stores.
 #include "foundation/appsettings.h"
+#include "foundation/deploymentconfig.h"
+#include "foundation/simplecrypt.h"
 #include "foundation/utils.h"
 #include "tests/app/mainwindowharness.h"
 #include "tests/support/testsupport.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVariantMap>
 
 namespace {
@@ -177,6 +181,7 @@ private slots:
     void testMode();
     void enterAccount_data();
     void enterAccount();
+    void leaveDuringFetch();
 
     void logout();
     void sendLogs_data();
@@ -733,9 +738,10 @@ void TestSettings::enterAccount_data()
     QTest::addColumn<QString>("account");
     QTest::addColumn<QString>("names");
     const QString site = QStringLiteral("Site 0\nSite 1\nSite 10\nSite 2");
-    QTest::newRow("new number, not connected")
+    QTest::newRow("new number, no connection data")
         << "C999999"
-        << "Failed to fetch address data: " + kNotConnected << "C123456" << site;
+        << "Failed to get valid connection data. Contact support."
+        << "C123456" << site;
     QTest::newRow("number already listed") << "C234567"
                                            << ""
                                            << "C234567"
@@ -772,6 +778,59 @@ void TestSettings::enterAccount()
     QCOMPARE(s.read("accountCombo", "currentText").toString(), account);
     QCOMPARE(s.text("deliveryNames"), names);
     QCOMPARE(stored(Utils::settings, "currSuppAccnt"), account);
+}
+
+// The supplier's server holds the fetch for 15 s; meanwhile the screen takes no input and
+// outlives any attempt to leave it.
+void TestSettings::leaveDuringFetch()
+{
+    Screen s;
+    s.h.allowWarning(QStringLiteral("file timeout"));
+    s.h.allowWarning(QStringLiteral("File transfer Failed"));
+    s.h.allowWarning(QStringLiteral("File transfer Error"));
+    seed(true);
+    Utils::settings->setValue("multCustNums_b", true);
+    const QString stall = qEnvironmentVariable("VLO_PEERS") + QStringLiteral("/settings_stall");
+    Utils::settings->setValue("ftpPort_i",
+                              TestSupport::readFile(stall + "/port").trimmed().toInt());
+    const quint64 key = 0x0123456789ABCDEFULL;
+    const QString deployment = Utils::appDataFolder + QStringLiteral("/deployment-fetch.ini");
+    QVERIFY(TestSupport::writeFile(deployment, "[General]\ncipherKey=" + QByteArray::number(key)));
+    qputenv("VLO_DEPLOYMENT", deployment.toLocal8Bit());
+    DeploymentConfig::reset();
+    SimpleCrypt crypt(key);
+    crypt.setIntegrity(SimpleCrypt::Sha1Check);
+    QVERIFY(TestSupport::writeFile(Utils::cfgFolder + QStringLiteral("/edi.cfg"),
+                                   "ediAddress=127.0.0.1\nediUserName=edi\nediUserPass="
+                                       + crypt.encryptToByteArray(QByteArray("pw")).toBase64()));
+    QVERIFY(s.open());
+    auto* editor = s.item("accountCombo")->property("contentItem").value<QQuickItem*>();
+    QVERIFY(editor);
+    editor->forceActiveFocus();
+    editor->setProperty("text", QString());
+    typeKeys(s.h.window(), QStringLiteral("C999999"));
+
+    bool busy = false;
+    bool exitRefused = false;
+    bool toolbarRefused = false;
+    QTimer::singleShot(1000, [&] {
+        busy = s.read("fetchBusy", "running").toBool();
+        exitRefused = !s.click("saveButton");
+        toolbarRefused = !s.item("homeButton")->isEnabled();
+        // Whatever else asks to leave, the screen stays until the fetch returns.
+        s.h.setState(QStringLiteral("Home"));
+    });
+    QElapsedTimer waited;
+    waited.start();
+    s.key(Qt::Key_Return);
+    QVERIFY2(waited.elapsed() >= 14000, "the fetch did not wait for the server");
+    QVERIFY(busy);
+    QVERIFY(exitRefused);
+    QVERIFY(toolbarRefused);
+    QTRY_VERIFY(!s.h.find("settingsLoader")->property("item").value<QObject*>());
+    QCOMPARE(s.h.state(), QStringLiteral("Home"));
+    qunsetenv("VLO_DEPLOYMENT");
+    DeploymentConfig::reset();
 }
 
 void TestSettings::logout()

@@ -183,12 +183,11 @@ void TestCloudStubs::fetchAccountAddresses_data()
                                 << "Invalid acount number: M123456";
     QTest::newRow("trailing text") << "C123456x"
                                    << "Invalid acount number: C123456x";
-    QTest::newRow("C valid")
-        << "C123456"
-        << "Failed to fetch address data: Not connected to the online services.";
-    QTest::newRow("M valid")
-        << "M1234567"
-        << "Failed to fetch address data: Not connected to the online services.";
+    // No edi.cfg here: nothing to connect with.
+    QTest::newRow("C valid") << "C123456"
+                             << "Failed to get valid connection data. Contact support.";
+    QTest::newRow("M valid") << "M1234567"
+                             << "Failed to get valid connection data. Contact support.";
 }
 
 void TestCloudStubs::fetchAccountAddresses()

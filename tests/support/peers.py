@@ -8,10 +8,15 @@ KIND is one of:
   ftp        FTP server, user "edi", root STATEDIR/root seeded from --fixtures, writable;
              also "rw" (writable) and "ro" (read-only) with the password SHARED_PASSWORD
   ftp-slow   the same, sending downloads at about 1024 bytes/s
+  ftp-supplier
+             the same users, answering every 550 as the supplier's server does ("550 The system
+             cannot find the file specified."), with one line per command in STATEDIR/commands.log
+             (the argument of PASS is never written)
   stall      accepts connections and never answers
   https      HTTPS with a test CA (STATEDIR/ca.pem); each POST lands in STATEDIR/posts/
   https-auth the same behind Basic authentication (user HTTPS_AUTH_USER, password
-             HTTPS_AUTH_PASSWORD): 401 with a challenge without them, 500 under /fail500/
+             HTTPS_AUTH_PASSWORD, or "rw" with SHARED_PASSWORD): 401 with a challenge
+             without them, 500 under /fail500/
   s3         object storage (s3peer.js) for s3.localtest and *.s3.localtest, with the test CA;
              its control port is in STATEDIR/control, its request log in STATEDIR/requests.log,
              --fixtures DIR seeds it (one folder per bucket)
@@ -56,7 +61,7 @@ def log_line(state, name, text):
         f.write(text + "\n")
 
 
-def serve_ftp(state, fixtures, slow):
+def serve_ftp(state, fixtures, slow, supplier=False):
     from pyftpdlib.authorizers import DummyAuthorizer
     from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
     from pyftpdlib.servers import FTPServer
@@ -77,6 +82,8 @@ def serve_ftp(state, fixtures, slow):
         def on_connect(self):
             log_line(state, "connections.log", "%s:%s" % (self.remote_ip, self.remote_port))
 
+    if supplier:
+        Handler = supplier_handler(Handler, state)
     Handler.authorizer = authorizer
     Handler.auth_failed_timeout = 0
     Handler.banner = "test server ready"
@@ -87,6 +94,21 @@ def serve_ftp(state, fixtures, slow):
     server = FTPServer(("127.0.0.1", 0), Handler)
     write_atomic(os.path.join(state, "port"), str(server.address[1]))
     server.serve_forever()
+
+
+def supplier_handler(base, state):
+    class Supplier(base):
+        def pre_process_command(self, line, cmd, arg):
+            shown = cmd if cmd == "PASS" else ("%s %s" % (cmd, arg or "")).rstrip()
+            log_line(state, "commands.log", shown)
+            return base.pre_process_command(self, line, cmd, arg)
+
+        def respond(self, resp, *args, **kwargs):
+            if resp.startswith("550 "):
+                resp = "550 The system cannot find the file specified."
+            return base.respond(self, resp, *args, **kwargs)
+
+    return Supplier
 
 
 def add_shared_password_users(authorizer, root):
@@ -506,7 +528,7 @@ def authorized(handler):
             given = base64.b64decode(header[6:]).decode("latin-1")
         except ValueError:
             given = None
-    if given != HTTPS_AUTH_USER + ":" + HTTPS_AUTH_PASSWORD:
+    if given not in (HTTPS_AUTH_USER + ":" + HTTPS_AUTH_PASSWORD, "rw:" + SHARED_PASSWORD):
         handler.send_response(401)
         handler.send_header("WWW-Authenticate", 'Basic realm="vlo"')
         handler.send_header("Content-Length", "0")
@@ -604,6 +626,8 @@ def start(kind, state, fixtures, lifetime, options=None):
         try:
             if kind in ("ftp", "ftp-slow"):
                 serve_ftp(state, fixtures, kind == "ftp-slow")
+            elif kind == "ftp-supplier":
+                serve_ftp(state, fixtures, False, supplier=True)
             elif kind == "stall":
                 serve_stall(state)
             elif kind == "https":
@@ -651,8 +675,8 @@ def main():
     a = parser.parse_args()
     if a.command == "start":
         kind, state = a.args
-        if kind not in ("ftp", "ftp-slow", "stall", "https", "https-auth", "s3", "mail",
-                        "pages", "pages-https"):
+        if kind not in ("ftp", "ftp-slow", "ftp-supplier", "stall", "https", "https-auth", "s3",
+                        "mail", "pages", "pages-https"):
             parser.error("unknown kind " + kind)
         return start(kind, os.path.abspath(state), a.fixtures, a.lifetime, a)
     return stop(os.path.abspath(a.args[0]))
