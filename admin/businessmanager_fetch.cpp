@@ -38,13 +38,15 @@ constexpr int loggedCharacters = 512;
 
 const QRegularExpression& customerAccount()
 {
-    static const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral("C\\d{6}")));
+    static const QRegularExpression re(
+        QRegularExpression::anchoredPattern(QStringLiteral("C\\d{6}")));
     return re;
 }
 
 const QRegularExpression& masterAccount()
 {
-    static const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral("M\\d{7}")));
+    static const QRegularExpression re(
+        QRegularExpression::anchoredPattern(QStringLiteral("M\\d{7}")));
     return re;
 }
 
@@ -278,8 +280,8 @@ void BusinessManager::fetchAccountAddresses(const QString& accountID)
     for (const AddressRow& row : rows) {
         businessNames.insert(row.account, row.business);
         useAccountQuietly(row.account);
-        updateBusiness(-1, row.deliveryName, row.business, row.address, row.postcode,
-                       row.countryID, row.locationID, row.primary);
+        updateBusiness(-1, row.deliveryName, row.business, row.address, row.postcode, row.countryID,
+                       row.locationID, row.primary);
     }
 
     const QString fetched = Utils::now().toString(Qt::TextDate);

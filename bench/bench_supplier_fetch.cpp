@@ -61,15 +61,16 @@ int main(int argc, char** argv)
         const int rows = Bench::full() ? 500 : 50;
         QStringList lines{SupplierFiles::addressHeader()};
         for (int i = 0; i < rows; ++i) {
-            const QString account = i < rows / 2 ? QStringLiteral("C111111") : QStringLiteral("C222222");
+            const QString account =
+                i < rows / 2 ? QStringLiteral("C111111") : QStringLiteral("C222222");
             lines << SupplierFiles::addressRow(account, QStringLiteral("Shop Ltd"),
                                                QStringLiteral("L%1").arg(i),
                                                QStringLiteral("Site %1").arg(i));
         }
         SupplierFiles::write(root() + QStringLiteral("/Addresses/M1234567.txt"), lines);
         BusinessManager manager;
-        const qint64 measured = Bench::timeIt(
-            [&] { manager.fetchAccountAddresses(QStringLiteral("M1234567")); });
+        const qint64 measured =
+            Bench::timeIt([&] { manager.fetchAccountAddresses(QStringLiteral("M1234567")); });
         Bench::check(manager.error().isEmpty(), "the master file is stored");
         Utils::settings->beginGroup(QStringLiteral("busItems/C222222"));
         Bench::check(Utils::settings->childKeys().size() == rows - rows / 2,
@@ -80,9 +81,9 @@ int main(int argc, char** argv)
 
     {
         const int rows = Bench::full() ? 20000 : 500;
-        QString text = SupplierFiles::line({QStringLiteral("Item Number"),
-                                            QStringLiteral("Description"),
-                                            QStringLiteral("Lead Time")})
+        QString text =
+            SupplierFiles::line({QStringLiteral("Item Number"), QStringLiteral("Description"),
+                                 QStringLiteral("Lead Time")})
             + QStringLiteral("\r\n");
         for (int i = 0; i < rows; ++i)
             text += SupplierFiles::line({QStringLiteral("X%1").arg(i),
@@ -96,17 +97,18 @@ int main(int argc, char** argv)
         qint64 measured = floor;
         const int rounds = Bench::full() ? 3 : 1;
         for (int round = 0; round < rounds; ++round) {
-            floor = std::min(floor, Bench::timeIt([&] {
-                FileTransfer transfer;
-                QEventLoop loop;
-                QObject::connect(&transfer, &FileTransfer::finished, &loop, &QEventLoop::quit);
-                transfer.appendTransfer(Peers::ftpUrl(peer, QStringLiteral("/Addresses/StockV2.txt")),
-                                        xferGet);
-                loop.exec();
-                csvParser table;
-                table.loadData(QString::fromUtf8(transfer.reply()->readAll()), QString());
-                Bench::check(table.rows.size() == rows, "the floor reads every row");
-            }));
+            floor = std::min(
+                floor, Bench::timeIt([&] {
+                    FileTransfer transfer;
+                    QEventLoop loop;
+                    QObject::connect(&transfer, &FileTransfer::finished, &loop, &QEventLoop::quit);
+                    transfer.appendTransfer(
+                        Peers::ftpUrl(peer, QStringLiteral("/Addresses/StockV2.txt")), xferGet);
+                    loop.exec();
+                    csvParser table;
+                    table.loadData(QString::fromUtf8(transfer.reply()->readAll()), QString());
+                    Bench::check(table.rows.size() == rows, "the floor reads every row");
+                }));
             Utils::settings->setValue(QStringLiteral("lead_time_i"), 0);
             BusinessManager manager;
             measured = std::min(measured, Bench::timeIt([&] { manager.fetchLeadTime(); }));

@@ -97,10 +97,11 @@ inline void prepare(const QString& fixture, Edi edi = EdiGood)
         pass = "!!not*base64!!";
     // Each content differs in size from the last, so the INI cache cannot serve a stale one.
     static int written = 0;
-    TestSupport::writeFile(path, "; " + QByteArray(++written, '-')
-                                     + "\nediRemote=Varlo Shutters\nediAddress=127.0.0.1\n"
-                                       "ediScheme=ftp\nediUserName=edi\nediUserPass="
-                                     + pass + "\n");
+    TestSupport::writeFile(path,
+                           "; " + QByteArray(++written, '-')
+                               + "\nediRemote=Varlo Shutters\nediAddress=127.0.0.1\n"
+                                 "ediScheme=ftp\nediUserName=edi\nediUserPass="
+                               + pass + "\n");
 }
 
 inline QString root(const QString& fixture)

@@ -51,16 +51,15 @@ void TestLeadTime::leadTime_data()
     const QString header = line({"Item Number", "Lead Time"});
     auto stock = [&](const QString& value) { return stockFile({header, line({"X1", value})}); };
     QTest::newRow("default path, 7.9") << int(EdiGood) << "" << stock("7.9") << 7 << "x";
-    QTest::newRow("-1.5") << int(EdiGood) << "/Addresses/Stock-a.txt" << stock("-1.5") << -1
-                          << "x";
-    QTest::newRow("first row counts")
-        << int(EdiGood) << "/Addresses/Stock-b.txt"
-        << stockFile({line({"Item Number", "Name", "LEAD TIME"}), line({"X1", "a", "3"}),
-                      line({"X2", "b", "9"})})
-        << 3 << "x";
+    QTest::newRow("-1.5") << int(EdiGood) << "/Addresses/Stock-a.txt" << stock("-1.5") << -1 << "x";
+    QTest::newRow("first row counts") << int(EdiGood) << "/Addresses/Stock-b.txt"
+                                      << stockFile({line({"Item Number", "Name", "LEAD TIME"}),
+                                                    line({"X1", "a", "3"}), line({"X2", "b", "9"})})
+                                      << 3 << "x";
     for (const char* value : {"abc", "inf", "nan", "1e300", "0x10", ""})
         QTest::newRow(qPrintable(QString("'%1'").arg(value)))
-            << int(EdiGood) << QString("/Addresses/Stock-%1.txt").arg(QString(value).toHtmlEscaped())
+            << int(EdiGood)
+            << QString("/Addresses/Stock-%1.txt").arg(QString(value).toHtmlEscaped())
             << stock(value) << 0 << "x";
     QTest::newRow("no column") << int(EdiGood) << "/Addresses/Stock-c.txt"
                                << stockFile({line({"Item Number", "Stock"}), line({"X1", "7"})})

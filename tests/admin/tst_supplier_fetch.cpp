@@ -13,7 +13,8 @@ using SupplierFiles::line;
 namespace {
 const QString peer = QStringLiteral("ftp_supplier");
 const QString invalidNumber = QStringLiteral("Invalid acount number: ");
-const QString noConnection = QStringLiteral("Failed to get valid connection data. Contact support.");
+const QString noConnection =
+    QStringLiteral("Failed to get valid connection data. Contact support.");
 
 QStringList groupKeys(const QString& group)
 {
@@ -131,8 +132,8 @@ void TestSupplierFetch::addresses_data()
     QTest::addColumn<QString>("address");
     QTest::newRow("number and street, blanks tidied")
         << "C510001" << QStringList{"", "", " 12  High ", "Street"} << "12 High Street";
-    QTest::newRow("town and county") << "C510002" << QStringList{"Town", "County", "", ""}
-                                     << "Town\nCounty";
+    QTest::newRow("town and county")
+        << "C510002" << QStringList{"Town", "County", "", ""} << "Town\nCounty";
     QTest::newRow("number alone keeps its blank")
         << "C510003" << QStringList{"", "", "12", ""} << "12 ";
     QTest::newRow("every part") << "C510004" << QStringList{" Town ", "County", "12", "High St"}
@@ -153,8 +154,7 @@ void TestSupplierFetch::addresses()
     BusinessManager manager;
     fetch(manager, account);
     QCOMPARE(manager.error(), QString());
-    QCOMPARE(record("busItems/" + account + "/0"),
-             "Front|Shop Ltd|" + address + "|AB1 2CD|GB|L1");
+    QCOMPARE(record("busItems/" + account + "/0"), "Front|Shop Ltd|" + address + "|AB1 2CD|GB|L1");
 }
 
 void TestSupplierFetch::rows_data()
@@ -164,11 +164,10 @@ void TestSupplierFetch::rows_data()
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QStringList>("ids");
     // While fetching, the primary row goes first; the store lists records by key.
-    QTest::newRow("fetched model") << false << "C520001" << QStringList{"Main", "Front", "Side"}
-                                   << QStringList{"2", "0", "1"};
-    QTest::newRow("reloaded from the store") << true << "C520002"
-                                             << QStringList{"Front", "Side", "Main"}
-                                             << QStringList{"0", "1", "2"};
+    QTest::newRow("fetched model")
+        << false << "C520001" << QStringList{"Main", "Front", "Side"} << QStringList{"2", "0", "1"};
+    QTest::newRow("reloaded from the store")
+        << true << "C520002" << QStringList{"Front", "Side", "Main"} << QStringList{"0", "1", "2"};
 }
 
 void TestSupplierFetch::rows()
@@ -267,8 +266,7 @@ void TestSupplierFetch::errors_data()
                                 << noConnection;
     QTest::newRow("password not Base64")
         << int(EdiNotBase64) << "C700001" << good << le << false << noConnection;
-    QTest::newRow("8-bit file") << int(EdiGood) << "C700002"
-                                << rowsOf("C700002", "Shop Ltd", 0, 1)
+    QTest::newRow("8-bit file") << int(EdiGood) << "C700002" << rowsOf("C700002", "Shop Ltd", 0, 1)
                                 << int(SupplierFiles::EightBit) << true
                                 << "Invalid data for this accountID. Contact support";
     QTest::newRow("another account's file")
@@ -327,8 +325,7 @@ void TestSupplierFetch::refetch_data()
 
     QTest::newRow("five rows, then three")
         << "C600001" << rowsOf("C600001", "Shop Ltd", 0, 5) << rowsOf("C600001", "Shop Ltd", 0, 3)
-        << "C600001" << QStringList{"0", "1", "2"}
-        << QStringList{"Site 0", "Back door", "Site 2"};
+        << "C600001" << QStringList{"0", "1", "2"} << QStringList{"Site 0", "Back door", "Site 2"};
     // The first account gains a row, so every ID of the second moves up by one.
     QTest::newRow("master file, first account grows")
         << "M7654321"

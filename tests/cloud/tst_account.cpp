@@ -1,6 +1,7 @@
 #include "accountpeer.h"
 
 #include "cloud/accountpassword.h"
+#include "tests/admin/supplierfetchharness.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -59,6 +60,9 @@ private slots:
     void confirmed();
     void madeBetweenCalls();
     void plusAddress();
+    void company_data();
+    void company();
+    void controllerFetches();
 
     void login_data();
     void login();
@@ -70,6 +74,20 @@ private slots:
     void codeLogin();
 
 private:
+    // The supplier's server for this device, after the stores were emptied.
+    void useSupplier()
+    {
+        const int port = Peers::port(kFtp);
+        Utils::settings->setValue("ftpPort_i", port);
+        const QString path = Utils::cfgFolder + QStringLiteral("/edi.cfg");
+        static int written = 0;
+        TestSupport::writeFile(path,
+                               "; " + QByteArray(++written, '-')
+                                   + "\nediRemote=Varlo Shutters\nediAddress=127.0.0.1\n"
+                                     "ediScheme=ftp\nediUserName=edi\nediUserPass="
+                                   + FetchHarness::encipheredPassword(Peers::ftpPassword) + "\n");
+    }
+    const QString kFtp = QStringLiteral("account_ftp");
     void seedAccount(const QString& email, const QByteArray& counter, bool numbers);
     void seedCode(const QString& code, const QByteArray& record);
 
@@ -117,18 +135,23 @@ void TestAccount::signup_data()
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<bool>("sends");
-    QTest::newRow("lower-case c") << "new@example.com" << "c123456" << "Invalid Customer Number"
-                                  << true;
-    QTest::newRow("five digits") << "new@example.com" << "C12345" << "Invalid Customer Number"
-                                 << true;
-    QTest::newRow("trailing blank") << "new@example.com" << "C123456 "
+    QTest::newRow("lower-case c") << "new@example.com"
+                                  << "c123456"
+                                  << "Invalid Customer Number" << true;
+    QTest::newRow("five digits") << "new@example.com"
+                                 << "C12345"
+                                 << "Invalid Customer Number" << true;
+    QTest::newRow("trailing blank") << "new@example.com"
+                                    << "C123456 "
                                     << "Invalid Customer Number" << true;
     QTest::newRow("account exists") << kShop << "C123456" << kExists << true;
-    QTest::newRow("exists, typed in capitals") << " Shop@Example.com" << "C123456" << kExists
-                                               << true;
-    QTest::newRow("exists, empty record") << "empty@example.com" << "C123456" << kExists << true;
-    QTest::newRow("slash") << "a/b@example.com" << "C123456" << "Invalid name for cloud storage."
-                           << false;
+    QTest::newRow("exists, typed in capitals") << " Shop@Example.com"
+                                               << "C123456" << kExists << true;
+    QTest::newRow("exists, empty record") << "empty@example.com"
+                                          << "C123456" << kExists << true;
+    QTest::newRow("slash") << "a/b@example.com"
+                           << "C123456"
+                           << "Invalid name for cloud storage." << false;
 }
 
 void TestAccount::signup()
@@ -205,6 +228,53 @@ void TestAccount::plusAddress()
     QCOMPARE(m_peers.get(email + "/nxtdev"), QByteArray("2"));
 }
 
+void TestAccount::company_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("markup in the name") << "C123456"
+                                        << "Company Name:<br>A&amp;B &lt;b&gt;";
+    QTest::newRow("group number, no name") << "M1234567"
+                                           << "No company name found for M1234567";
+}
+
+void TestAccount::company()
+{
+    QFETCH(QString, number);
+    QFETCH(QString, expected);
+    useSupplier();
+    QVERIFY(FetchHarness::writeAddresses(
+        kFtp, "C123456", {SupplierFiles::addressRow("C123456", "A&B <b>", "L1", "Site 1")}));
+    QVERIFY(FetchHarness::writeAddresses(
+        kFtp, "M1234567", {SupplierFiles::addressRow("C222222", "Second Ltd", "L2", "Site 2")}));
+    const QString email = QStringLiteral("new@example.com");
+    m_peers.remove(email + "/enc");
+
+    QCOMPARE(m_cloud->registerAtVLO(email, number, kPassword, false), expected);
+    QVERIFY(!Utils::settings->contains("regem_s"));
+    // Nothing of the account is in the store before the confirmation.
+    QCOMPARE(m_peers.get(email + "/enc"), QByteArray("<missing>"));
+    QCOMPARE(m_peers.get(email + "/nxtdev"), QByteArray("<missing>"));
+    if (expected.startsWith("Company ")) {
+        QCOMPARE(Utils::settings->value("userID_s", "").toString(), QString("Admin"));
+        QVERIFY(Utils::iniSettings->contains("staff/1"));
+    } else {
+        QVERIFY(!Utils::settings->contains("userID_s"));
+    }
+}
+
+void TestAccount::controllerFetches()
+{
+    useSupplier();
+    QVERIFY(FetchHarness::writeAddresses(
+        kFtp, "C123456", {SupplierFiles::addressRow("C123456", "Shop Ltd", "L1", "Site 1")}));
+    seedAccount(kShop, "41", true);
+    const int before = FetchHarness::commands(kFtp, "RETR", "/Addresses/C123456.txt");
+    QCOMPARE(m_cloud->registerAtVLO(kShop, "", kPassword, true), QString());
+    QCOMPARE(FetchHarness::commands(kFtp, "RETR", "/Addresses/C123456.txt"), before + 1);
+    QCOMPARE(Utils::settings->value("device_n", 0).toInt(), 42);
+}
+
 void TestAccount::login_data()
 {
     QTest::addColumn<QByteArray>("counter");
@@ -241,7 +311,8 @@ void TestAccount::loginOrder()
     // The path may or may not carry the bucket; the order is what counts.
     QCOMPARE(lines.size(), expected.size());
     for (int i = 0; i < lines.size(); ++i)
-        QVERIFY2(lines.at(i).endsWith(expected.at(i).mid(4)) && lines.at(i).startsWith(expected.at(i).left(4)),
+        QVERIFY2(lines.at(i).endsWith(expected.at(i).mid(4))
+                     && lines.at(i).startsWith(expected.at(i).left(4)),
                  qPrintable(lines.join('\n')));
 }
 
@@ -283,9 +354,8 @@ void TestAccount::codeLogin_data()
                                 << true;
     QTest::newRow("four fields") << "D4567" << 0 << "Failed to read valid data using your code"
                                  << true;
-    QTest::newRow("unknown account") << "C3456" << 0
-                                     << "There is no Varlo Shutters account for nobody@example.com"
-                                     << true;
+    QTest::newRow("unknown account")
+        << "C3456" << 0 << "There is no Varlo Shutters account for nobody@example.com" << true;
     QTest::newRow("e-mail with slash")
         << "E5678" << 0 << "There is no Varlo Shutters account for a/b@example.com" << true;
     QTest::newRow("slash in code") << "A/123" << 0 << kInvalidCode << false;

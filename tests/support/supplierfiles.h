@@ -28,8 +28,8 @@ inline QString addressHeader()
 }
 
 // An address line with its eleven cells: the street, the town, no county and no house number.
-inline QString addressRow(const QString& account, const QString& business,
-                          const QString& location, const QString& delivery,
+inline QString addressRow(const QString& account, const QString& business, const QString& location,
+                          const QString& delivery,
                           const QString& street = QStringLiteral("1 High Street"),
                           const QString& town = QStringLiteral("Town"),
                           const QString& postcode = QStringLiteral("AB1 2CD"),
