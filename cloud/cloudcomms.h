@@ -120,6 +120,9 @@ public:
                                           const QString& passwd);
     Q_INVOKABLE QString registerStaff(const QString& code);
     Q_INVOKABLE void asyncRegisterUser();
+    // Customer e-mail checks through the configured services (nothing calls them yet).
+    Q_INVOKABLE int checkEmailAddress(const QString& email);
+    int mgCheckEmailAddress(const QString& email);
 
 signals:
     void asyncResult(QString text);
@@ -232,6 +235,11 @@ private:
     int m_mailTimeout = 30000;
     int m_checkTimeout = 10000;
 };
+
+// The answers of the two e-mail check services, mapped to a check result and a text.
+int mapEmailCheckReply(const QByteArray& reply, QString* message);
+int mapMailValidationReply(const QByteArray& reply, const QString& address, QString* message);
+QString getMailCheckMessage(int code);
 
 // A display name for a "from" field, made of the given account name.
 QString makeValidUser(const QString& name);

@@ -5,16 +5,23 @@
 #include "admin/staffmanager.h"
 #include "foundation/appsettings.h"
 #include "foundation/utils.h"
+#include "order/veskorder.h"
 #include "storage/qamazonconnection.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
 
 namespace {
 const QString kIncorrect = QStringLiteral("Incorrect password");
@@ -393,4 +400,182 @@ void CloudComms::asyncRegisterUser()
         Utils::settings->setValue(QStringLiteral("dbmod"), false);
         qInfo() << "Downloaded product db";
     }
+}
+
+namespace {
+// The reply's error text without the request's address, which carries the access key.
+QString errorWithoutUrl(QNetworkReply* reply)
+{
+    QString text = reply->errorString();
+    const QUrl url = reply->request().url();
+    for (const QString& form :
+         {url.toString(), url.toString(QUrl::FullyEncoded), QString::fromLatin1(url.toEncoded())})
+        text.replace(form, url.host());
+    return text;
+}
+
+QNetworkReply* getBounded(QNetworkAccessManager& manager, const QUrl& url, int timeoutMs,
+                          const QByteArray& authorization = QByteArray())
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(timeoutMs);
+    if (!authorization.isEmpty())
+        request.setRawHeader("Authorization", authorization);
+    QNetworkReply* reply = manager.get(request);
+    CloudComms::waitForReply(reply);
+    return reply;
+}
+}
+
+int mapEmailCheckReply(const QByteArray& reply, QString* message)
+{
+    message->clear();
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(reply, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return 0;
+    const QJsonObject o = doc.object();
+    if (o.contains(QStringLiteral("success")) && !o.value(QStringLiteral("success")).toBool())
+        return 0;
+    const double score = o.value(QStringLiteral("score")).toDouble();
+    const QString suggestion = o.value(QStringLiteral("did_you_mean")).toString();
+    int result = 2;
+    if (score >= 0.85) {
+        result = 2;
+    } else if (!o.value(QStringLiteral("format_valid")).toBool(true)) {
+        result = -2;
+        *message = QStringLiteral("Invalid email format");
+    } else if (!o.value(QStringLiteral("mx_found")).toBool(true)) {
+        result = -1;
+        *message = QStringLiteral("Please check the email domain: ")
+            + o.value(QStringLiteral("domain")).toString();
+    } else if (o.value(QStringLiteral("smtp_check")).toBool()) {
+        if (score < 0.7 && !suggestion.isEmpty()) {
+            result = 1;
+            *message = QStringLiteral("Possibly an invalid email address:");
+        }
+    } else {
+        result = 1;
+        *message = (score >= 0.8 ? QStringLiteral("Cannot confirm the mailbox for: ")
+                                 : QStringLiteral("No mailbox found for: "))
+            + o.value(QStringLiteral("user")).toString();
+    }
+    if (!suggestion.isEmpty())
+        *message += QStringLiteral("\nDid you mean: ") + suggestion + QLatin1Char('?');
+    return result;
+}
+
+int mapMailValidationReply(const QByteArray& reply, const QString& address, QString* message)
+{
+    message->clear();
+    if (reply.contains("\"is_valid\": true"))
+        return 2;
+    const QJsonValue r = QJsonDocument::fromJson(reply).object().value(QStringLiteral("reason"));
+    QString reason = r.toString();
+    if (r.isArray()) {
+        QStringList parts;
+        for (const QJsonValue& v : r.toArray())
+            parts.append(v.toString());
+        reason = parts.join(QStringLiteral(", "));
+    }
+    if (reason.contains(QLatin1String("no MX "), Qt::CaseInsensitive)) {
+        *message = QStringLiteral("Invalid email (the part after the @ is incorrect). ") + address;
+        return -1;
+    }
+    if (reason.contains(QLatin1String("mailbox_does"))) {
+        *message = QStringLiteral("Invalid email, there is no mailbox for: ") + address;
+        return 1;
+    }
+    if (reason.isEmpty()) {
+        *message = QStringLiteral("Invalid email, please check: ") + address;
+        return -1;
+    }
+    *message = QStringLiteral("Invalid email, please check: ") + address
+        + QStringLiteral(" reason: ") + reason;
+    return 0;
+}
+
+QString getMailCheckMessage(int code)
+{
+    switch (code) {
+    case -2:
+        return QStringLiteral("The email format is not correct");
+    case -1:
+        return QStringLiteral("The email domain appears to be incorrect");
+    case 1:
+        return QStringLiteral("Cannot verify the customer mailbox exists");
+    default:
+        return QString();
+    }
+}
+
+int CloudComms::checkEmailAddress(const QString& email)
+{
+    m_lastMessage.clear();
+    if (!Utils::settings->value(QStringLiteral("mailchk_b"), true).toBool()) {
+        if (m_order)
+            m_order->set_mailCheckResult(1);
+        return 3;
+    }
+    const QString address = email.simplified();
+    if (native("mailChkApi_s") == QLatin1String("mg")) {
+        const int r = mgCheckEmailAddress(address);
+        emit asyncResult(m_lastMessage);
+        return r;
+    }
+    auto done = [this](int result) {
+        if (m_order)
+            m_order->set_mailCheckResult(result);
+        emit asyncResult(m_lastMessage);
+        return result;
+    };
+    if (m_mailchkKey.isEmpty() || m_config.emailCheckHost.isEmpty()) {
+        m_lastMessage = notConfiguredText();
+        return done(0);
+    }
+    QUrl url(QStringLiteral("https://") + m_config.emailCheckHost + QStringLiteral("/api/check"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("access_key"), m_mailchkKey);
+    query.addQueryItem(QStringLiteral("email"),
+                       QString::fromLatin1(QUrl::toPercentEncoding(address)));
+    query.addQueryItem(QStringLiteral("smtp"), QStringLiteral("1"));
+    url.setQuery(query);
+    QNetworkAccessManager manager;
+    QNetworkReply* reply = getBounded(manager, url, m_mailTimeout);
+    if (!reply->isFinished() || reply->error() != QNetworkReply::NoError) {
+        const QString text = errorWithoutUrl(reply);
+        m_lastMessage = QStringLiteral("Failed to check email: ")
+            + ((text.contains(QLatin1String("not found"))
+                || reply->error() == QNetworkReply::UnknownNetworkError)
+                   ? QStringLiteral(" No internet connection?")
+                   : text);
+        return done(0);
+    }
+    return done(mapEmailCheckReply(reply->readAll(), &m_lastMessage));
+}
+
+int CloudComms::mgCheckEmailAddress(const QString& email)
+{
+    if (m_config.mailValidationKey.isEmpty() || m_config.mailApiHost.isEmpty()) {
+        m_lastMessage = notConfiguredText();
+        return 0;
+    }
+    QUrl url(QStringLiteral("https://") + m_config.mailApiHost
+             + QStringLiteral("/v3/address/validate"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("address"),
+                       QString::fromLatin1(QUrl::toPercentEncoding(email)));
+    url.setQuery(query);
+    QNetworkAccessManager manager;
+    QNetworkReply* reply = getBounded(
+        manager, url, m_mailTimeout,
+        "Basic " + (QByteArrayLiteral("api:") + m_config.mailValidationKey.toUtf8()).toBase64());
+    if (!reply->isFinished() || reply->error() != QNetworkReply::NoError) {
+        const QString text = errorWithoutUrl(reply);
+        m_lastMessage = text.contains(QLatin1String("not found"))
+            ? QStringLiteral("No internet connection?")
+            : text;
+        return 0;
+    }
+    return mapMailValidationReply(reply->readAll(), email, &m_lastMessage);
 }

@@ -139,6 +139,8 @@ void TestCloudStubs::notConnectedOperations()
     QCOMPARE(m_cloud->forgotPassword("x@y.z"), CloudComms::notConfiguredText());
     QCOMPARE(m_cloud->registerAtVLO("x@y.z", "", "a", true), CloudComms::notConfiguredText());
     QCOMPARE(m_cloud->registerStaff("A1234"), CloudComms::notConfiguredText());
+    QCOMPARE(m_cloud->checkEmailAddress("a@b.co"), 0);
+    QCOMPARE(m_cloud->lastMessage(), CloudComms::notConfiguredText());
 
     QSignalSpy results(m_cloud.get(), &CloudComms::asyncResult);
     QSignalSpy posted(m_cloud.get(), &CloudComms::orderPosted);
