@@ -34,35 +34,6 @@ void reportMemory(const char* name, qint64 grown, qint64 size, double target)
     }
 }
 
-// Resident size and its peak since the last reset, in bytes (Linux).
-qint64 statusKb(const char* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return 0;
-}
-
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
-// Peak memory the work added on top of what was resident before it.
-qint64 memoryOf(const std::function<void()>& work)
-{
-    resetPeak();
-    const qint64 before = statusKb("VmRSS:");
-    work();
-    return std::max<qint64>(statusKb("VmHWM:") - before, 0);
-}
-
 // A transfer and its floor: the best time of interleaved rounds and the largest memory growth.
 struct Timed
 {
@@ -74,8 +45,8 @@ struct Timed
 Timed bestWithMemory(const std::function<void()>& work, const std::function<void()>& floor)
 {
     Timed t;
-    auto timedWork = [&] { t.memory = std::max(t.memory, memoryOf(work)); };
-    auto timedFloor = [&] { t.floorMemory = std::max(t.floorMemory, memoryOf(floor)); };
+    auto timedWork = [&] { t.memory = std::max(t.memory, Bench::memoryOf(work)); };
+    auto timedFloor = [&] { t.floorMemory = std::max(t.floorMemory, Bench::memoryOf(floor)); };
     t.time = Bench::bestPair(Bench::rounds(), timedWork, timedFloor);
     return t;
 }

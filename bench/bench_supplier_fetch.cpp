@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QNetworkReply>
 #include <algorithm>
 #include <cstdio>
@@ -67,7 +68,13 @@ int main(int argc, char** argv)
                                                QStringLiteral("L%1").arg(i),
                                                QStringLiteral("Site %1").arg(i));
         }
-        SupplierFiles::write(root() + QStringLiteral("/Addresses/M1234567.txt"), lines);
+        // Broken on purpose: the master file is not on the server (the normal run may have left
+        // it on the shared peer).
+        const QString master = root() + QStringLiteral("/Addresses/M1234567.txt");
+        if (Bench::broken())
+            QFile::remove(master);
+        else
+            SupplierFiles::write(master, lines);
         BusinessManager manager;
         const qint64 measured =
             Bench::timeIt([&] { manager.fetchAccountAddresses(QStringLiteral("M1234567")); });

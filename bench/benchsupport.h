@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -141,6 +142,35 @@ inline bool check(bool ok, const char* what)
         ++failures();
     }
     return ok;
+}
+
+// Resident size and its peak since the last reset, in bytes (Linux).
+inline qint64 statusKb(const char* key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+inline void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// Peak memory the work added on top of what was resident before it.
+inline qint64 memoryOf(const std::function<void()>& work)
+{
+    resetPeak();
+    const qint64 before = statusKb("VmRSS:");
+    work();
+    return std::max<qint64>(statusKb("VmHWM:") - before, 0);
 }
 
 inline int exitCode()

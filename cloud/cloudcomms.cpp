@@ -170,11 +170,6 @@ void CloudComms::checkConnections(bool force)
     Q_UNUSED(force)
 }
 
-void CloudComms::checkFor_cfgUpdates(bool force)
-{
-    Q_UNUSED(force)
-}
-
 void CloudComms::queueAction(AsyncAction action)
 {
     m_queue.enqueue(int(action));
@@ -247,13 +242,6 @@ void CloudComms::_placeholder(bool emitIt)
         m_lastMessage = kNotConnected;
     if (emitIt)
         emit asyncResult(m_lastMessage);
-}
-
-int CloudComms::checkForNewZip(const QString& package)
-{
-    Q_UNUSED(package)
-    _placeholder(false);
-    return -1;
 }
 
 void CloudComms::asyncCheckForData()

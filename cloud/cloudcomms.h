@@ -92,7 +92,16 @@ public:
     // Shorter bounds for the storage, mail and connectivity waits (tests only).
     void setNetworkBounds(int storageMs, int mailMs, int checkMs);
 
+    // Data packages and the shared configuration. A package is fetched from "<prefix>/<name>.zip"
+    // and unpacked into the folder <name>: 1 new, 0 unchanged, -1 failed (the last message).
+    int checkForNewZip(const QString& prefix, const QString& name);
+    bool unzip(const QString& name, const QString& zipPath);
+    // Caps of one package; lowered by tests only.
+    void setUnzipLimits(qint64 maxBytes, int maxEntries);
+
     Q_INVOKABLE void checkFor_cfgUpdates(bool force = false);
+    Q_INVOKABLE void downloadUniversalSettings();
+    Q_INVOKABLE bool notificationCheck();
     Q_INVOKABLE void asyncCheckForData();
     Q_INVOKABLE void asyncCheckConnections(bool force);
     Q_INVOKABLE void asyncPostOrders();
@@ -199,6 +208,8 @@ protected:
     bool _checkKey(const QString& key, bool accountPrefixed);
     int _failureCode(QNetworkReply* reply) const;
 
+    void _deriveCurrentVersion();
+
     ActionQueue m_queue;
     QString m_lastMessage;
     bool m_stop = false;
@@ -234,6 +245,8 @@ private:
     int m_storageTimeout = 30000;
     int m_mailTimeout = 30000;
     int m_checkTimeout = 10000;
+    qint64 m_unzipMaxBytes = 512LL * 1024 * 1024;
+    int m_unzipMaxEntries = 20000;
 };
 
 // The answers of the two e-mail check services, mapped to a check result and a text.

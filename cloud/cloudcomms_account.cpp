@@ -307,6 +307,7 @@ QString CloudComms::confirmedBusiness(const QString& email, const QString& custo
     if (!_setPwd(prefix, passwd))
         return m_lastMessage;
     m_lastMessage.clear();
+    downloadUniversalSettings();
 
     Utils::settings->setValue(QStringLiteral("regem_s"), prefix);
     Utils::settings->setValue(QStringLiteral("list2lbl_s"), kDeliveryLabel);

@@ -108,7 +108,7 @@ void TestAccount::init()
         QSKIP(qPrintable(m_noPeers));
     m_cloud = m_peers.use();
     // The package check is not what these tests are about: it has just run.
-    Utils::settings->setValue("cfg_chk", QDateTime::currentMSecsSinceEpoch());
+    Utils::settings->setValue("cfg_chk", Utils::now().toSecsSinceEpoch());
 }
 
 void TestAccount::cleanup()
@@ -223,6 +223,7 @@ void TestAccount::plusAddress()
     QCOMPARE(m_cloud->confirmedBusiness(email, "C123456", kPassword), QString());
     QVERIFY(m_peers.put(email + "/st/vlo.ini", sharedFile(false)));
     Utils::settings->clear();
+    Utils::settings->setValue("cfg_chk", Utils::now().toSecsSinceEpoch());
     QCOMPARE(m_cloud->registerAtVLO(email, "", kPassword, true), QString());
     QCOMPARE(Utils::settings->value("device_n", 0).toInt(), 2);
     QCOMPARE(m_peers.get(email + "/nxtdev"), QByteArray("2"));
@@ -335,6 +336,7 @@ void TestAccount::afterRejectedSignup()
     Utils::iniSettings->setValue("suppAccnts_sl", "C999999");
     Utils::iniSettings->sync();
     m_cloud->unregister(false);
+    Utils::settings->setValue("cfg_chk", Utils::now().toSecsSinceEpoch());
     QCOMPARE(m_cloud->registerAtVLO(kPlain, "", kPassword, true), QString());
     QCOMPARE(sharedKeys(), keysOf(sharedFile(false)));
     QCOMPARE(keysOf(TestSupport::readFile(Utils::iniSettings->fileName())),
@@ -375,6 +377,7 @@ void TestAccount::codeLogin()
     seedCode("D4567", "2,fitter,shop@example.com,x");
     seedCode("E5678", "2,fitter,a/b@example.com");
     Utils::setNow(QDateTime::currentDateTime().addSecs(ageHours * 3600));
+    Utils::settings->setValue("cfg_chk", Utils::now().toSecsSinceEpoch());
     Utils::settings->setValue("controller", true);
     Utils::settings->setValue("oStaffID", "9");
 

@@ -157,7 +157,7 @@ void TestCloudStubs::notConnectedOperations()
     DCloudComms sync;
     QSignalSpy syncChanged(&sync, &DCloudComms::syncResultChanged);
     sync.syncSettings();
-    QCOMPARE(sync.syncResult(), notConnected);
+    QCOMPARE(sync.syncResult(), CloudComms::notConfiguredText());
     QCOMPARE(syncChanged.count(), 1);
 }
 

@@ -22,8 +22,8 @@ void TestMailCheck::checkService_data()
     QTest::newRow("high score") << QByteArray(R"({"score":0.9,"smtp_check":false})") << 2 << "";
     QTest::newRow("bad format") << QByteArray(R"({"score":0.1,"format_valid":false})") << -2
                                 << "Invalid email format";
-    QTest::newRow("no mx") << QByteArray(R"({"score":0.3,"mx_found":false,"domain":"x.yz"})")
-                           << -1 << "Please check the email domain: x.yz";
+    QTest::newRow("no mx") << QByteArray(R"({"score":0.3,"mx_found":false,"domain":"x.yz"})") << -1
+                           << "Please check the email domain: x.yz";
     QTest::newRow("smtp ok") << QByteArray(R"({"score":0.8,"smtp_check":true})") << 2 << "";
     QTest::newRow("smtp ok, suggestion")
         << QByteArray(R"({"score":0.5,"smtp_check":true,"did_you_mean":"a@gmail.com"})") << 1
@@ -56,9 +56,9 @@ void TestMailCheck::validation_data()
     QTest::newRow("valid") << QByteArray(R"({"is_valid": true})") << 2 << "";
     QTest::newRow("no mx") << QByteArray(R"({"is_valid": false, "reason": "No MX records"})") << -1
                            << "Invalid email (the part after the @ is incorrect). " + a;
-    QTest::newRow("no mailbox")
-        << QByteArray(R"({"is_valid": false, "reason": ["mailbox_does_not_exist"]})") << 1
-        << "Invalid email, there is no mailbox for: " + a;
+    QTest::newRow("no mailbox") << QByteArray(
+        R"({"is_valid": false, "reason": ["mailbox_does_not_exist"]})")
+                                << 1 << "Invalid email, there is no mailbox for: " + a;
     QTest::newRow("no reason") << QByteArray(R"({"is_valid": false})") << -1
                                << "Invalid email, please check: " + a;
     QTest::newRow("other reason") << QByteArray(R"({"is_valid": false, "reason": "odd"})") << 0

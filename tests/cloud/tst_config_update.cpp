@@ -1,0 +1,167 @@
+#include "order/veskorder.h"
+#include "tests/cloud/packagetest.h"
+
+#include <QTest>
+
+using CloudTest::Deployment;
+using namespace PackageTest;
+
+namespace {
+const QString kFixture = QStringLiteral("config_update");
+const QString kCatalogue = QStringLiteral("0_cfg/V3VeskData.zip");
+const QString kConfig = QStringLiteral("0_cfg/VeskCfg.zip");
+const QString kUniversal = QStringLiteral("0_cfg/un.ini");
+}
+
+// The periodic configuration update: both shared packages, then the universal settings.
+class TestConfigUpdate : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void throttled_data();
+    void throttled();
+    void failedCatalogueStops();
+    void configImport();
+    void universalSettings_data();
+    void universalSettings();
+    void universalNotModified();
+
+private:
+    int gets(const QString& key) const;
+    S3Peer m_peer{kFixture};
+    Deployment m_deployment;
+    std::unique_ptr<VeskOrder> m_order;
+    std::unique_ptr<CloudComms> m_cloud;
+};
+
+void TestConfigUpdate::initTestCase()
+{
+    TestSupport::initApplicationFolders();
+    m_order = std::make_unique<VeskOrder>();
+    const QString missing = m_peer.prepare();
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
+}
+
+void TestConfigUpdate::init()
+{
+    QVERIFY(m_peer.reset());
+    m_deployment.use(CloudTest::storageDeployment(m_peer));
+    m_cloud = CloudTest::storageCloud(m_order.get());
+    Utils::settings->setValue("cfg_chk", 0);
+    Utils::settings->setValue("controller", false);
+    QVERIFY(putFixture(*m_cloud, kCatalogue, "catalogue.zip"));
+    QVERIFY(putFixture(*m_cloud, kConfig, "cfg.zip"));
+    QVERIFY(putObject(*m_cloud, kUniversal, "[General]\ncurrvers=1.8.2\n"));
+    QVERIFY(m_peer.reset());
+}
+
+int TestConfigUpdate::gets(const QString& key) const
+{
+    return requests(m_peer, "GET").count("/" + key);
+}
+
+void TestConfigUpdate::throttled_data()
+{
+    QTest::addColumn<bool>("force");
+    QTest::newRow("periodic") << false;
+    QTest::newRow("forced") << true;
+}
+
+void TestConfigUpdate::throttled()
+{
+    QFETCH(bool, force);
+    const qint64 checked = Utils::now().toSecsSinceEpoch() - 10;
+    Utils::settings->setValue("cfg_chk", checked);
+    m_cloud->checkFor_cfgUpdates(force);
+    QCOMPARE(m_peer.log().size(), 0);
+    QCOMPARE(Utils::settings->value("cfg_chk").toLongLong(), checked);
+}
+
+void TestConfigUpdate::failedCatalogueStops()
+{
+    QVERIFY(putFixture(*m_cloud, kCatalogue, "nine.bin"));
+    QVERIFY(m_peer.reset());
+    m_cloud->checkFor_cfgUpdates(true);
+    QCOMPARE(m_cloud->lastMessage(), QString("Invalid data from cloud (too few bytes)"));
+    QCOMPARE(gets(kCatalogue), 1);
+    QCOMPARE(gets(kConfig), 0);
+    QCOMPARE(gets(kUniversal), 0);
+    QCOMPARE(Utils::settings->value("cfg_chk").toLongLong(), 0LL);
+}
+
+void TestConfigUpdate::configImport()
+{
+    Utils::settings->remove("ediEnabled");
+    m_cloud->checkFor_cfgUpdates();
+    QCOMPARE(m_cloud->lastMessage(), QString());
+    QCOMPARE(Utils::settings->value("flagYes"), QVariant(true));
+    QCOMPARE(Utils::settings->value("flagNo"), QVariant(false));
+    QCOMPARE(Utils::settings->value("mode").toString(), QString("maybe"));
+    QCOMPARE(Utils::settings->value("ediEnabled"), QVariant(true));
+    QCOMPARE(Utils::settings->value("ediRemote").toString(), QString("supplier-host"));
+    QVERIFY(qAbs(Utils::settings->value("cfg_chk").toLongLong() - Utils::now().toSecsSinceEpoch())
+            < 5);
+
+    // Unchanged in the store: not imported again, so a local change stays.
+    Utils::settings->setValue("flagYes", "local");
+    Utils::settings->setValue("cfg_chk", 0);
+    m_cloud->checkFor_cfgUpdates();
+    int notModified = 0;
+    for (const QJsonValue& e : m_peer.log())
+        notModified += StorageTest::loggedPath(e) == "/" + kConfig
+            && e.toObject().value("status").toInt() == 304;
+    QCOMPARE(notModified, 1);
+    QCOMPARE(Utils::settings->value("flagYes").toString(), QString("local"));
+}
+
+void TestConfigUpdate::universalSettings_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<int>("currver");
+    QTest::addColumn<bool>("keyKept");
+    QTest::newRow("a.b.c") << QByteArray("[General]\ncurrvers=1.8.2\n") << 10802 << true;
+    QTest::newRow("four parts") << QByteArray("[General]\ncurrvers=1.8.2.5\n") << 10802 << true;
+    QTest::newRow("not a number") << QByteArray("[General]\ncurrvers=1.x.2\n") << 10002 << true;
+    QTest::newRow("two parts") << QByteArray("[General]\ncurrvers=1.8\n") << 0 << true;
+    QTest::newRow("removal") << QByteArray("[General]\ncurrvers=1.8.2\n-doomed=1\n") << 10802
+                             << false;
+    QTest::newRow("empty file") << QByteArray() << 10802 << true;
+}
+
+void TestConfigUpdate::universalSettings()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(int, currver);
+    QFETCH(bool, keyKept);
+    Utils::settings->setValue("currvers", "1.8.2");
+    Utils::settings->setValue("doomed", "here");
+    Utils::settings->remove("un.ini");
+    QVERIFY(putObject(*m_cloud, kUniversal, ini));
+    QVERIFY(m_peer.reset());
+    m_cloud->downloadUniversalSettings();
+    QCOMPARE(lastRequest(m_peer, "GET").value("ifModifiedSince").toString(), QString());
+    QCOMPARE(Utils::settings->value("currver").toInt(), currver);
+    QCOMPARE(Utils::settings->contains("doomed"), keyKept);
+    QCOMPARE(TestSupport::readFile(Utils::appDataFolder + "/un/un.ini"), ini);
+    QVERIFY(Utils::settings->value("un.ini").toDateTime().isValid());
+}
+
+void TestConfigUpdate::universalNotModified()
+{
+    Utils::settings->remove("un.ini");
+    m_cloud->downloadUniversalSettings();
+    QCOMPARE(Utils::settings->value("currver").toInt(), 10802);
+    Utils::settings->setValue("currver", 99);
+    QVERIFY(m_peer.reset());
+    m_cloud->downloadUniversalSettings();
+    const QJsonObject get = lastRequest(m_peer, "GET");
+    QCOMPARE(get.value("status").toInt(), 304);
+    QVERIFY(!get.value("ifModifiedSince").toString().isEmpty());
+    QCOMPARE(Utils::settings->value("currver").toInt(), 99);
+}
+
+QTEST_GUILESS_MAIN(TestConfigUpdate)
+#include "tst_config_update.moc"
