@@ -72,6 +72,7 @@ private slots:
 
     void codeLogin_data();
     void codeLogin();
+    void codeLoginUpdatesPackages();
 
 private:
     // The supplier's server for this device, after the stores were emptied.
@@ -399,6 +400,38 @@ void TestAccount::codeLogin()
     QCOMPARE(m_peers.get("shop@example.com/nxtdev"), QByteArray("42"));
     QNetworkReply* again = m_cloud->connection()->getReply("other", "A1234", nullptr);
     QCOMPARE(again->error(), QNetworkReply::NoError);
+}
+
+void TestAccount::codeLoginUpdatesPackages()
+{
+    const QString zips = qEnvironmentVariable("VLO_PACKAGES");
+    const QByteArray catalogue = TestSupport::readFile(zips + "/catalogue.zip");
+    const QByteArray settings = TestSupport::readFile(zips + "/catalogue2.zip");
+    QVERIFY2(!catalogue.isEmpty() && !settings.isEmpty(), "the package zips were made");
+    seedAccount(kShop, "41", true);
+    seedCode("A1234", "2,fitter,shop@example.com");
+    QVERIFY(m_peers.put("0_cfg/V3VeskData.zip", catalogue));
+    QVERIFY(m_peers.put("0_cfg/VeskCfg.zip", settings));
+    // The last update is long past: the login brings the packages up to date first.
+    Utils::settings->remove("cfg_chk");
+
+    QCOMPARE(m_cloud->registerStaff("A1234"), QString("Connected to account shop@example.com"));
+    QStringList lines = m_peers.requests();
+    for (QString& l : lines)
+        l.replace("%40", "@");
+    auto at = [&lines](const QString& tail) {
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines.at(i).startsWith("GET ") && lines.at(i).endsWith(tail))
+                return i;
+        return -1;
+    };
+    const int data = at("0_cfg/V3VeskData.zip"), cfg = at("0_cfg/VeskCfg.zip"),
+              un = at("0_cfg/un.ini"), counter = at("shop@example.com/nxtdev");
+    QVERIFY2(data >= 0 && cfg > data && un > cfg && counter > un, qPrintable(lines.join('\n')));
+    QVERIFY(Utils::settings->value("cfg_chk", 0).toLongLong() > 0);
+    QCOMPARE(Utils::settings->value("device_n", 0).toInt(), 42);
+    m_peers.remove("0_cfg/V3VeskData.zip");
+    m_peers.remove("0_cfg/VeskCfg.zip");
 }
 
 QTEST_GUILESS_MAIN(TestAccount)
