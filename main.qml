@@ -240,6 +240,7 @@ ApplicationWindow {
             case "SavedOrders":
                 homeShown = false
                 selectedButton = "home"
+                savedLoader.active = true
                 if (savedLoader.item)
                     savedLoader.item.refresh(applicationWindow.postNow)
                 applicationWindow.postNow = false
@@ -622,14 +623,23 @@ ApplicationWindow {
             source: "qrc:/qml/CompleteVLO.qml"
             ScreenCover {}
         }
+        // Hidden until "SavedOrders", and the largest screen: made once the first frame is
+        // shown so the home page comes up without waiting for it, or at once when it is opened
+        // first. Once made it stays.
         Loader {
             id: savedLoader
             objectName: "savedLoader"
             anchors.fill: parent
             enabled: mainPage.shownScreen === this
+            active: false
             visible: mainStateGroup.state === "SavedOrders"
             source: "qrc:/qml/OrdersList.qml"
             ScreenCover {}
+            Connections {
+                target: applicationWindow
+                enabled: !savedLoader.active
+                function onFrameSwapped() { savedLoader.active = true }
+            }
         }
         Loader {
             id: registerLoader

@@ -23,7 +23,8 @@ QString lookUp(const QString& value, int from, int to)
     const csvParser table = txAccountsTable();
     if (table.header.size() < 2)
         return QString();
-    for (const QStringList& row : table.rows) {
+    for (int i = 0; i < table.rows.size(); ++i) {
+        const QStringList row = table.rows.at(i);
         if (row.value(from) == value && !row.value(to).isEmpty())
             return row.value(to);
     }

@@ -33,30 +33,6 @@ QUrl bigUrl(qint64 size)
                     .arg(size));
 }
 
-// Resident size and its peak since the last reset, in bytes (Linux).
-qint64 statusBytes(const char* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return 0;
-}
-
-qint64 peakGrowth(const std::function<void()>& work)
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-    clear.close();
-    const qint64 before = statusBytes("VmRSS:");
-    work();
-    return std::max<qint64>(statusBytes("VmHWM:") - before, 0);
-}
-
 void bareGet(QNetworkAccessManager& nam, const QUrl& url, const QString& path)
 {
     QFile out(path);
@@ -110,7 +86,7 @@ int main(int argc, char* argv[])
         });
     Bench::check(QFileInfo(floorFile).size() == size, "the bare GET got every byte");
     QFile::remove(saved);
-    const qint64 memory = peakGrowth([&] { managed(managedUrl); });
+    const qint64 memory = Bench::memoryOf([&] { managed(managedUrl); });
     Bench::check(QFileInfo(saved).size() == size, "the download saved every byte");
     QFile::remove(saved);
     QFile::remove(floorFile);

@@ -2,76 +2,77 @@
 
 #include <QDebug>
 #include <QFile>
-#include <QHash>
-#include <QTextStream>
+#include <QTextCodec>
 #include <QVector>
 
-#include <vector>
-
 namespace {
-// Splits at every LF and CR, dropping empty pieces, so LF, CR LF and CR files read alike.
-QStringList splitLines(const QString& text)
-{
-    QStringList lines;
-    const QChar* data = text.constData();
-    const int n = text.size();
-    int start = 0;
-    for (int i = 0; i <= n; ++i) {
-        if (i == n || data[i] == QLatin1Char('\n') || data[i] == QLatin1Char('\r')) {
-            if (i > start)
-                lines.append(text.mid(start, i - start));
-            start = i + 1;
-        }
-    }
-    return lines;
-}
-
-// Appends each cell the first time it is seen. Open addressing over pointers to the table's own
-// cells (which outlive it): a QSet spent most of its time allocating a node per cell.
+// Appends each cell the first time it is seen. Open addressing over the cells' views into the
+// table (which outlives it): a QSet spent most of its time allocating a node per cell.
 class DistinctCells
 {
 public:
     explicit DistinctCells(QStringList& out) : m_out(out), m_seed(uint(qGlobalQHashSeed())) {}
 
-    void add(const QString& cell)
+    void add(QStringView cell)
     {
-        if ((m_used + 1) * 2 > m_slots.size())
+        if ((m_seen.size() + 1) * 2 > m_slots.size())
             grow();
-        if (place(m_slots, &cell)) {
-            ++m_used;
-            m_out.append(cell);
+        if (place(m_slots, cell, int(m_seen.size()))) {
+            m_seen.push_back(cell);
+            m_out.append(csvRows::text(cell));
         }
     }
 
 private:
-    bool place(std::vector<const QString*>& buckets, const QString* cell) const
+    // Slots hold an index into m_seen plus one; zero is free.
+    bool place(std::vector<int>& table, QStringView cell, int index) const
     {
-        const size_t mask = buckets.size() - 1;
-        for (size_t i = qHash(QStringView(*cell), m_seed) & mask;; i = (i + 1) & mask) {
-            if (!buckets[i]) {
-                buckets[i] = cell;
+        const size_t mask = table.size() - 1;
+        for (size_t i = qHash(cell, m_seed) & mask;; i = (i + 1) & mask) {
+            if (!table[i]) {
+                table[i] = index + 1;
                 return true;
             }
-            if (*buckets[i] == *cell)
+            if (m_seen[size_t(table[i] - 1)] == cell)
                 return false;
         }
     }
 
     void grow()
     {
-        std::vector<const QString*> bigger(m_slots.size() * 2, nullptr);
-        for (const QString* cell : m_slots) {
-            if (cell)
-                place(bigger, cell);
-        }
+        std::vector<int> bigger(m_slots.size() * 2, 0);
+        for (size_t i = 0; i < m_seen.size(); ++i)
+            place(bigger, m_seen[i], int(i));
         m_slots.swap(bigger);
     }
 
     QStringList& m_out;
     const uint m_seed;
-    std::vector<const QString*> m_slots = std::vector<const QString*>(64, nullptr);
-    size_t m_used = 0;
+    std::vector<int> m_slots = std::vector<int>(64, 0);
+    std::vector<QStringView> m_seen;
 };
+
+inline bool isLineEnd(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r');
+}
+}
+
+QStringList csvRows::at(int row) const
+{
+    if (row < 0 || row >= size())
+        return {};
+    QStringList cells;
+    const int n = cellCount(row);
+    cells.reserve(n);
+    for (int c = 0; c < n; ++c)
+        cells.append(text(cell(row, c)));
+    return cells;
+}
+
+void csvRows::clear()
+{
+    *this = csvRows();
 }
 
 csvParser::csvParser(const QString& name)
@@ -89,59 +90,117 @@ csvParser::csvParser(const QString& name)
         _refuse(path, QStringLiteral("the file is over %1 bytes").arg(maxBytes));
         return;
     }
-    QTextStream in(&file);
-    // Catalogue files are UTF-8 whatever the locale; a byte-order mark still wins.
-    in.setCodec("UTF-8");
-    in.setAutoDetectUnicode(true);
-    const QString text = in.readAll();
+    const QByteArray bytes = file.readAll();
     file.close();
+    // Catalogue files are UTF-8 whatever the locale; a byte-order mark still wins. One decoder
+    // state over the whole file, as a text stream keeps it: a cut sequence at the end is dropped.
+    QTextCodec* codec = QTextCodec::codecForUtfText(bytes, QTextCodec::codecForName("UTF-8"));
+    QTextCodec::ConverterState state;
+    QString text = codec->toUnicode(bytes.constData(), bytes.size(), &state);
     if (text.size() <= 1)
         qCritical().noquote() << QStringLiteral("csv file: ") + name
                 + QStringLiteral(" is empty or invalid");
-    loadData(text, path);
+    _load(std::move(text), path);
 }
 
 void csvParser::loadData(const QString& text, const QString& name)
 {
+    _load(text, name);
+}
+
+// Lines end at every LF and CR and empty ones are dropped, so LF, CR LF and CR files read
+// alike. The cells are compacted in place over the text they were read from: the quotes, commas
+// and line ends they drop only ever move a cell's text towards the start.
+void csvParser::_load(QString text, const QString& name)
+{
     fileName = name;
     header.clear();
     rows.clear();
-    const QStringList lines = splitLines(text);
-    if (lines.size() < 2) {
+    const int n = text.size();
+    const QChar* in = text.constData();
+    int i = 0;
+    while (i < n && isLineEnd(in[i]))
+        ++i;
+    const int headerStart = i;
+    while (i < n && !isLineEnd(in[i]))
+        ++i;
+    const int headerEnd = i;
+    while (i < n && isLineEnd(in[i]))
+        ++i;
+    if (i == n) {
         qCritical().noquote() << QStringLiteral("format error in csv file: ") + fileName;
         return;
     }
     // The header has no quote handling: a quoted name keeps its quotes.
-    const QStringList names = lines.first().split(QLatin1Char(','));
+    const QVector<QStringRef> names =
+        QStringRef(&text, headerStart, headerEnd - headerStart).split(QLatin1Char(','));
     QStringList h;
     h.reserve(names.size());
-    for (const QString& cell : names)
-        h.append(cell.simplified().toLower());
-    // Every row is padded to the header's width: count the cells before holding them.
-    const QString tooMany = QStringLiteral("over %1 cells").arg(maxCells);
-    qint64 cells = qint64(h.size()) * lines.size();
-    if (text.size() > maxBytes || cells > maxCells) {
-        _refuse(name,
-                text.size() > maxBytes ? QStringLiteral("over %1 bytes").arg(maxBytes) : tooMany);
+    for (const QStringRef& cell : names)
+        h.append(cell.toString().simplified().toLower());
+    if (n > maxBytes) {
+        _refuse(name, QStringLiteral("over %1 bytes").arg(maxBytes));
         return;
     }
-    QList<QStringList> table;
-    table.reserve(lines.size() - 1);
-    for (int i = 1; i < lines.size(); ++i) {
-        QStringList row = _split(lines.at(i));
-        if (row.size() > h.size()) {
-            cells += row.size() - h.size();
-            if (cells > maxCells) {
+
+    // Every row counts as padded to the header's width; the count only grows, so a table is
+    // refused as soon as it passes the cap.
+    const QString tooMany = QStringLiteral("over %1 cells").arg(maxCells);
+    const int width = h.size();
+    qint64 cells = width; // the header's
+    const qint64 storedCap = maxCells - width;
+    csvRows table;
+    table.m_width = width;
+    table.m_cellEnd.reserve(size_t(n / 8));
+    QChar* out = text.data();
+    int w = 0;
+    int rowFirst = 0;
+    bool quoted = false;
+    bool inLine = false;
+    auto endRow = [&] {
+        table.m_cellEnd.push_back(w);
+        const int count = int(table.m_cellEnd.size()) - rowFirst;
+        cells += std::max(count, width);
+        rowFirst = int(table.m_cellEnd.size());
+        table.m_rowFirst.push_back(rowFirst);
+        quoted = false;
+        inLine = false;
+        return cells <= maxCells;
+    };
+    for (; i < n; ++i) {
+        const QChar c = out[i];
+        const ushort u = c.unicode();
+        if (u > '"' && u != ',') {
+            out[w++] = c;
+            inLine = true;
+        } else if (u == '\n' || u == '\r') {
+            if (inLine && !endRow()) {
                 _refuse(name, tooMany);
                 return;
             }
+        } else {
+            inLine = true;
+            if (u == '"') {
+                quoted = !quoted;
+            } else if (u == ',' && !quoted) {
+                table.m_cellEnd.push_back(w);
+                if (qint64(table.m_cellEnd.size()) > storedCap) {
+                    _refuse(name, tooMany);
+                    return;
+                }
+            } else {
+                out[w++] = c;
+            }
         }
-        while (row.size() < h.size())
-            row.append(QString());
-        table.append(row);
     }
+    if (inLine && !endRow()) {
+        _refuse(name, tooMany);
+        return;
+    }
+    text.truncate(w);
+    table.m_text = std::move(text);
     header = h;
-    rows = table;
+    rows = std::move(table);
 }
 
 void csvParser::_refuse(const QString& name, const QString& reason)
@@ -185,10 +244,8 @@ QStringList csvParser::itemsInColumn(const QString& column) const
         return {};
     QStringList out;
     DistinctCells seen(out);
-    for (const QStringList& row : rows) {
-        if (c < row.size())
-            seen.add(row.at(c));
-    }
+    for (int r = 0; r < rows.size(); ++r)
+        seen.add(rows.cell(r, c));
     return out;
 }
 
@@ -203,10 +260,10 @@ QStringList csvParser::itemsWhere(const QString& column, const QString& value,
         return {};
     QStringList out;
     DistinctCells seen(out);
-    for (const QStringList& row : rows) {
-        if (c >= row.size() || r >= row.size() || row.at(c) != value)
+    for (int row = 0; row < rows.size(); ++row) {
+        if (rows.cell(row, c) != value)
             continue;
-        const QString& cell = row.at(r);
+        const QStringView cell = rows.cell(row, r);
         if (!cell.isEmpty())
             seen.add(cell);
     }
@@ -233,18 +290,16 @@ QStringList csvParser::selectWhere(const QStringList& columns, const QStringList
     // No condition, or a value missing for one, matches nothing.
     if (where.isEmpty() || whereValues.size() < where.size())
         return {};
-    for (const QStringList& row : rows) {
+    for (int row = 0; row < rows.size(); ++row) {
         bool match = true;
-        for (int i = 0; i < where.size() && match; ++i) {
-            const int c = where.at(i);
-            match = c < row.size() && row.at(c) == whereValues.at(i);
-        }
+        for (int i = 0; i < where.size() && match; ++i)
+            match = rows.cell(row, where.at(i)) == whereValues.at(i);
         if (!match)
             continue;
         QStringList out;
         out.reserve(wanted.size());
         for (const int c : wanted)
-            out.append(c >= 0 && c < row.size() ? row.at(c) : QString());
+            out.append(c >= 0 ? csvRows::text(rows.cell(row, c)) : QString());
         return out;
     }
     return {};
@@ -252,12 +307,9 @@ QStringList csvParser::selectWhere(const QStringList& columns, const QStringList
 
 QString csvParser::getItem(int row, int column) const
 {
-    if (row < 0 || row >= rows.size())
+    if (row < 0 || row >= rows.size() || column < 0 || column >= rows.cellCount(row))
         return QString();
-    const QStringList& cells = rows.at(row);
-    if (column < 0 || column >= cells.size())
-        return QString();
-    return cells.at(column);
+    return csvRows::text(rows.cell(row, column));
 }
 
 QString csvParser::getItem(const QString& key, const QString& column) const
@@ -266,7 +318,7 @@ QString csvParser::getItem(const QString& key, const QString& column) const
     if (c < 0)
         return QString();
     for (int r = 0; r < rows.size(); ++r) {
-        if (!rows.at(r).isEmpty() && rows.at(r).first() == key)
+        if (rows.cell(r, 0) == key)
             return getItem(r, c);
     }
     return QString();
@@ -278,35 +330,33 @@ QStringList csvParser::getColumnValues(int column) const
         return {};
     QStringList out;
     out.reserve(rows.size());
-    for (const QStringList& row : rows) {
-        if (column < row.size())
-            out.append(row.at(column));
+    for (int r = 0; r < rows.size(); ++r) {
+        if (column < rows.cellCount(r))
+            out.append(csvRows::text(rows.cell(r, column)));
     }
     return out;
 }
 
 QStringList csvParser::getRowValues(int row) const
 {
-    if (row < 0 || row >= rows.size())
-        return {};
     return rows.at(row);
 }
 
 QStringList csvParser::getItems(const QStringList& keys, const QStringList& columns) const
 {
-    for (const QStringList& row : rows) {
-        if (row.size() < keys.size())
+    for (int r = 0; r < rows.size(); ++r) {
+        if (rows.cellCount(r) < keys.size())
             continue;
         bool match = true;
         for (int i = 0; i < keys.size() && match; ++i)
-            match = row.at(i) == keys.at(i);
+            match = rows.cell(r, i) == keys.at(i);
         if (!match)
             continue;
         QStringList out;
         for (const QString& name : columns) {
             const int c = header.indexOf(name);
-            if (c >= 0 && c < row.size())
-                out.append(row.at(c));
+            if (c >= 0 && c < rows.cellCount(r))
+                out.append(csvRows::text(rows.cell(r, c)));
         }
         return out;
     }

@@ -36,6 +36,7 @@ private slots:
     void leavingReviewStoresTheReview_data();
     void leavingReviewStoresTheReview();
     void screensFollowTheirStates();
+    void savedOrdersOpenedBeforeTheScreenIsMade();
     void postingDisablesTheToolBar();
     void sendOrdersOpensTheSavedOrders();
     void registrationCloseEndsTheProgram();
@@ -229,6 +230,27 @@ void TestMainStates::screensFollowTheirStates()
     QCOMPARE(h.state(), QStringLiteral("Home"));
     QVERIFY(!h.read("settingsLoader", "active").toBool());
     QVERIFY(h.read("homeButton", "selected").toBool());
+}
+
+// The saved-orders screen is made after the first frame; opened before that, it is made at once
+// and refreshed as it shows.
+void TestMainStates::savedOrdersOpenedBeforeTheScreenIsMade()
+{
+    MainWindowHarness h;
+    Utils::settings->setValue(QStringLiteral("regem_s"), QStringLiteral("a@b.example"));
+    Utils::iniSettings->setValue(QStringLiteral("rms_sl"), QStringList{"Lounge"});
+    QVERIFY(h.load());
+    QObject* loader = h.find(QStringLiteral("savedLoader"));
+    QVERIFY(loader);
+    loader->setProperty("active", false);
+    QVERIFY(!loader->property("item").value<QObject*>());
+
+    h.setState(QStringLiteral("SavedOrders"));
+    QObject* saved = loader->property("item").value<QObject*>();
+    QVERIFY(saved);
+    QVERIFY(saved->property("visible").toBool());
+    QVERIFY(!saved->property("today").toString().isEmpty());
+    QVERIFY(!saved->property("refreshPending").toBool());
 }
 
 void TestMainStates::postingDisablesTheToolBar()

@@ -33,6 +33,7 @@ private slots:
     void unusableTables();
     void extension();
     void quotedHeader();
+    void sharedText();
     void caps_data();
     void caps();
 };
@@ -264,6 +265,26 @@ void TestCsvParser::quotedHeader()
     QCOMPARE(p.header, (QStringList{"\"product\"", "\"lead time\""}));
     QCOMPARE(p.itemsInColumn(QStringLiteral("\"Lead Time\"")), QStringList{"6"});
     QVERIFY(p.itemsInColumn(QStringLiteral("Lead Time")).isEmpty());
+}
+
+// Cells are compacted over the text they were read from: the caller's copy stays as given, and
+// a copy of the table answers alone. A row past the header's width keeps its extra cells.
+void TestCsvParser::sharedText()
+{
+    const QString text = QStringLiteral("a,b\n\"x,1\",y,extra\n");
+    const QString before = text;
+    csvParser copy;
+    {
+        csvParser p;
+        p.loadData(text, QStringLiteral("shared.csv"));
+        copy = p;
+        p.loadData(QStringLiteral("c,d\nz,w\n"), QStringLiteral("other.csv"));
+        QCOMPARE(p.getRowValues(0), (QStringList{"z", "w"}));
+    }
+    QCOMPARE(text, before);
+    QCOMPARE(copy.getRowValues(0), (QStringList{"x,1", "y", "extra"}));
+    QCOMPARE(copy.getItem(0, 2), QStringLiteral("extra"));
+    QCOMPARE(copy.getItems({"x,1", "y", "extra"}, {"b"}), QStringList{"y"});
 }
 
 void TestCsvParser::caps_data()
