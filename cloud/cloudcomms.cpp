@@ -309,18 +309,3 @@ void CloudComms::unregister(bool exitApp)
     Utils::settings->clear();
     Utils::iniSettings->clear();
 }
-
-QString CloudComms::resetPassword(const QString& current, const QString& newPassword,
-                                  bool forceLogin)
-{
-    Q_UNUSED(current)
-    Q_UNUSED(newPassword)
-    Q_UNUSED(forceLogin)
-    return kNotConnected;
-}
-
-QString CloudComms::forgotPassword(const QString& email)
-{
-    Q_UNUSED(email)
-    return kNotConnected;
-}

@@ -111,9 +111,27 @@ public:
     Q_INVOKABLE bool sendLogs();
     Q_INVOKABLE QString lastMessage() const { return m_lastMessage; }
     Q_INVOKABLE void unregister(bool exitApp);
+
+    // The account: password, sign-up, login, code login (cloudcomms_account.cpp).
+    Q_INVOKABLE QString checkPwd(const QString& email, const QString& passwd);
+    QString checkAccount(const QString& email);
+    bool _setPwd(const QString& email, const QString& passwd);
+    Q_INVOKABLE QString forgotPassword(const QString& email);
     Q_INVOKABLE QString resetPassword(const QString& current, const QString& newPassword,
                                       bool forceLogin);
-    Q_INVOKABLE QString forgotPassword(const QString& email);
+    void uploadSettings();
+    // Eight characters from the digits and A to Y, from the system's secure source.
+    static QString drawTemporaryPassword();
+    Q_INVOKABLE QString registerAtVLO(const QString& email, const QString& customerNum,
+                                      const QString& passwd, bool loginCurrent,
+                                      bool veskUser = false);
+    Q_INVOKABLE QString confirmedBusiness(const QString& email, const QString& customerNum,
+                                          const QString& passwd);
+    Q_INVOKABLE QString registerStaff(const QString& code);
+    Q_INVOKABLE void asyncRegisterUser();
+    // Customer e-mail checks through the configured services (nothing calls them yet).
+    Q_INVOKABLE int checkEmailAddress(const QString& email);
+    int mgCheckEmailAddress(const QString& email);
 
 signals:
     void asyncResult(QString text);
@@ -200,6 +218,14 @@ private slots:
     void _postNextOrder();
 
 private:
+    // The account (cloudcomms_account.cpp).
+    QString _accountRecord(const QString& email, QByteArray* record);
+    QString _register(const QString& email, const QString& customerNum, const QString& passwd,
+                      bool loginCurrent, bool viaCode);
+    bool _fetchSuppAcntData(const QString& number);
+    QString _registerStaff(const QString& code);
+    bool _putAccountObject(const QString& key, const QByteArray& data);
+
     bool _runAction(int code);
     void _checkForData();
     void _readCredentials();
@@ -222,6 +248,11 @@ private:
     qint64 m_unzipMaxBytes = 512LL * 1024 * 1024;
     int m_unzipMaxEntries = 20000;
 };
+
+// The answers of the two e-mail check services, mapped to a check result and a text.
+int mapEmailCheckReply(const QByteArray& reply, QString* message);
+int mapMailValidationReply(const QByteArray& reply, const QString& address, QString* message);
+QString getMailCheckMessage(int code);
 
 // A display name for a "from" field, made of the given account name.
 QString makeValidUser(const QString& name);

@@ -614,7 +614,7 @@ void TestSettings::passwordResult_data()
     QTest::newRow("refused") << QVariant(QStringLiteral("<b>Wrong</b> password"))
                              << "<b>Wrong</b> password" << true;
     QTest::newRow("changed") << QVariant(QString()) << "" << false;
-    QTest::newRow("real object") << QVariant() << kNotConnected << true;
+    QTest::newRow("real object") << QVariant() << kNotConfigured << true;
 }
 
 void TestSettings::passwordResult()
@@ -662,7 +662,7 @@ void TestSettings::forgottenPassword()
     QVERIFY(s.click("forgotPassword"));
     QVERIFY(!s.click("forgotPassword"));
     QCOMPARE(recordedCalls(), QStringList{"forgotPassword(" + kRegem + ")"});
-    QCOMPARE(s.text("passwordMessage"), kNotConnected);
+    QCOMPARE(s.text("passwordMessage"), kNotConfigured);
     QVERIFY(!s.read("forgotBusy", "running").toBool());
     QVERIFY(s.popupOpen("passwordDialog"));
 }

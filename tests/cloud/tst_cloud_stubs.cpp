@@ -135,8 +135,12 @@ void TestCloudStubs::notConnectedOperations()
 {
     const QString notConnected = "Not connected to the online services.";
     QVERIFY(!m_cloud->checkInternet());
-    QCOMPARE(m_cloud->resetPassword("a", "b", false), notConnected);
-    QCOMPARE(m_cloud->forgotPassword("x@y.z"), notConnected);
+    QCOMPARE(m_cloud->resetPassword("a", "b", false), CloudComms::notConfiguredText());
+    QCOMPARE(m_cloud->forgotPassword("x@y.z"), CloudComms::notConfiguredText());
+    QCOMPARE(m_cloud->registerAtVLO("x@y.z", "", "a", true), CloudComms::notConfiguredText());
+    QCOMPARE(m_cloud->registerStaff("A1234"), CloudComms::notConfiguredText());
+    QCOMPARE(m_cloud->checkEmailAddress("a@b.co"), 0);
+    QCOMPARE(m_cloud->lastMessage(), CloudComms::notConfiguredText());
 
     QSignalSpy results(m_cloud.get(), &CloudComms::asyncResult);
     QSignalSpy posted(m_cloud.get(), &CloudComms::orderPosted);
