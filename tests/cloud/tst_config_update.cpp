@@ -40,6 +40,7 @@ private slots:
 
 private:
     int gets(const QString& key) const;
+    bool readySupplier(const QString& account);
     S3Peer m_peer{kFixture};
     Deployment m_deployment;
     std::unique_ptr<VeskOrder> m_order;
@@ -73,6 +74,27 @@ int TestConfigUpdate::gets(const QString& key) const
     return requests(m_peer, "GET").count("/" + key);
 }
 
+// A working edi.cfg for the supplier peer, its address and stock files, and `account` stored.
+bool TestConfigUpdate::readySupplier(const QString& account)
+{
+    static int written = 0;
+    const QByteArray edi = "; " + QByteArray(++written, '-')
+        + "\nediEnabled=1\nediRemote=Varlo Shutters\nediAddress=127.0.0.1\nediScheme=ftp\n"
+          "ediUserName=edi\nediUserPass="
+        + FetchHarness::encipheredPassword(Peers::ftpPassword) + "\n";
+    const QString stock = SupplierFiles::line({"Item Number", "Lead Time"}) + "\r\n"
+        + SupplierFiles::line({"X1", "6"}) + "\r\n";
+    Utils::settings->remove("busItems");
+    Utils::settings->setValue(QString("busItems/%1/0").arg(account),
+                              "Old|Shop Ltd|1 Road|AB1|GB|L0");
+    return TestSupport::writeFile(Utils::cfgFolder + "/edi.cfg", edi)
+        && FetchHarness::writeAddresses(
+               kSupplier, "C111111",
+               {SupplierFiles::addressRow("C111111", "First Ltd", "C111111-L0", "Site 0")})
+        && TestSupport::writeFile(FetchHarness::root(kSupplier) + kStock,
+                                  SupplierFiles::encode(stock, SupplierFiles::EightBit));
+}
+
 void TestConfigUpdate::throttled_data()
 {
     QTest::addColumn<bool>("force");
@@ -92,9 +114,14 @@ void TestConfigUpdate::throttled()
 
 void TestConfigUpdate::failedCatalogueStops()
 {
+    QVERIFY(readySupplier("C111111"));
+    Utils::settings->setValue("controller", true);
+    Utils::settings->setValue("ftpPort_i", Peers::port(kSupplier));
+    const int commands = FetchHarness::logLines(kSupplier, "commands.log").size();
     QVERIFY(putFixture(*m_cloud, kCatalogue, "nine.bin"));
     QVERIFY(m_peer.reset());
     m_cloud->checkFor_cfgUpdates(true);
+    QCOMPARE(FetchHarness::logLines(kSupplier, "commands.log").size(), commands);
     QCOMPARE(m_cloud->lastMessage(), QString("Invalid data from cloud (too few bytes)"));
     QCOMPARE(gets(kCatalogue), 1);
     QCOMPARE(gets(kConfig), 0);
@@ -201,25 +228,7 @@ void TestConfigUpdate::supplierData()
     // The packages in place first, so the run below finds them unchanged and keeps this edi.cfg.
     m_cloud->checkFor_cfgUpdates();
     QCOMPARE(m_cloud->lastMessage(), QString());
-    static int written = 0;
-    QVERIFY(TestSupport::writeFile(
-        Utils::cfgFolder + "/edi.cfg",
-        "; " + QByteArray(++written, '-')
-            + "\nediEnabled=1\nediRemote=Varlo Shutters\nediAddress=127.0.0.1\nediScheme=ftp\n"
-              "ediUserName=edi\nediUserPass="
-            + FetchHarness::encipheredPassword(Peers::ftpPassword) + "\n"));
-    const QString root = FetchHarness::root(kSupplier);
-    QVERIFY(FetchHarness::writeAddresses(
-        kSupplier, "C111111",
-        {SupplierFiles::addressRow("C111111", "First Ltd", "C111111-L0", "Site 0")}));
-    QVERIFY(TestSupport::writeFile(
-        root + kStock,
-        SupplierFiles::encode(SupplierFiles::line({"Item Number", "Lead Time"}) + "\r\n"
-                                  + SupplierFiles::line({"X1", "6"}) + "\r\n",
-                              SupplierFiles::EightBit)));
-    Utils::settings->remove("busItems");
-    Utils::settings->setValue(QString("busItems/%1/0").arg(account),
-                              "Old|Shop Ltd|1 Road|AB1|GB|L0");
+    QVERIFY(readySupplier(account));
     Utils::settings->setValue("controller", controller);
     Utils::settings->setValue("ftpPort_i", Peers::port(kSupplier));
     Utils::settings->remove("leadTime_s");
@@ -229,7 +238,8 @@ void TestConfigUpdate::supplierData()
     Utils::settings->setValue("cfg_chk", 0);
     const QString addresses = "/Addresses/" + account + ".txt";
     // A missing file is asked for by SIZE only; a present one is downloaded by RETR.
-    const QString command = QFile::exists(root + addresses) ? "RETR" : "SIZE";
+    const QString command =
+        QFile::exists(FetchHarness::root(kSupplier) + addresses) ? "RETR" : "SIZE";
     const int asked = FetchHarness::commands(kSupplier, command, addresses);
     const int stock = FetchHarness::commands(kSupplier, "RETR", kStock);
 
