@@ -1,5 +1,6 @@
 #include "cloud/cloudcomms.h"
 
+#include "admin/businessmanager.h"
 #include "foundation/appsettings.h"
 #include "foundation/utils.h"
 #include "storage/qamazonconnection.h"
@@ -294,8 +295,26 @@ void CloudComms::checkFor_cfgUpdates(bool force)
         return;
 
     downloadUniversalSettings();
-    Q_UNUSED(force)
+
+    // Only controller devices administer the delivery addresses.
+    if (Utils::settings->value(QStringLiteral("controller"), false).toBool()) {
+        const qint64 today = Utils::now().date().toJulianDay();
+        if (force
+            || today - Utils::settings->value(QStringLiteral("addrChk"), 0).toLongLong() >= 2) {
+            BusinessManager addresses;
+            addresses.fetchAllAccountAddresses();
+            if (addresses.error().isEmpty()) {
+                Utils::settings->setValue(QStringLiteral("addrChk"), today);
+                qInfo() << "updated delivery addresseses";
+            } else {
+                qDebug() << "fetchAccountAddresses" << addresses.error();
+            }
+        }
+    }
     Utils::settings->setValue(QStringLiteral("cfg_chk"), now);
+
+    BusinessManager leadTime;
+    leadTime.fetchLeadTime();
 }
 
 void CloudComms::_deriveCurrentVersion()

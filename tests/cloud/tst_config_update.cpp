@@ -1,4 +1,5 @@
 #include "order/veskorder.h"
+#include "tests/admin/supplierfetchharness.h"
 #include "tests/cloud/packagetest.h"
 
 #include <QTest>
@@ -11,6 +12,13 @@ const QString kFixture = QStringLiteral("config_update");
 const QString kCatalogue = QStringLiteral("0_cfg/V3VeskData.zip");
 const QString kConfig = QStringLiteral("0_cfg/VeskCfg.zip");
 const QString kUniversal = QStringLiteral("0_cfg/un.ini");
+const QString kSupplier = QStringLiteral("config_update_ftp");
+const QString kStock = QStringLiteral("/Addresses/StockV2.txt");
+
+qint64 today()
+{
+    return Utils::now().date().toJulianDay();
+}
 }
 
 // The periodic configuration update: both shared packages, then the universal settings.
@@ -27,9 +35,12 @@ private slots:
     void universalSettings_data();
     void universalSettings();
     void universalNotModified();
+    void supplierData_data();
+    void supplierData();
 
 private:
     int gets(const QString& key) const;
+    bool readySupplier(const QString& account);
     S3Peer m_peer{kFixture};
     Deployment m_deployment;
     std::unique_ptr<VeskOrder> m_order;
@@ -63,6 +74,27 @@ int TestConfigUpdate::gets(const QString& key) const
     return requests(m_peer, "GET").count("/" + key);
 }
 
+// A working edi.cfg for the supplier peer, its address and stock files, and `account` stored.
+bool TestConfigUpdate::readySupplier(const QString& account)
+{
+    static int written = 0;
+    const QByteArray edi = "; " + QByteArray(++written, '-')
+        + "\nediEnabled=1\nediRemote=Varlo Shutters\nediAddress=127.0.0.1\nediScheme=ftp\n"
+          "ediUserName=edi\nediUserPass="
+        + FetchHarness::encipheredPassword(Peers::ftpPassword) + "\n";
+    const QString stock = SupplierFiles::line({"Item Number", "Lead Time"}) + "\r\n"
+        + SupplierFiles::line({"X1", "6"}) + "\r\n";
+    Utils::settings->remove("busItems");
+    Utils::settings->setValue(QString("busItems/%1/0").arg(account),
+                              "Old|Shop Ltd|1 Road|AB1|GB|L0");
+    return TestSupport::writeFile(Utils::cfgFolder + "/edi.cfg", edi)
+        && FetchHarness::writeAddresses(
+               kSupplier, "C111111",
+               {SupplierFiles::addressRow("C111111", "First Ltd", "C111111-L0", "Site 0")})
+        && TestSupport::writeFile(FetchHarness::root(kSupplier) + kStock,
+                                  SupplierFiles::encode(stock, SupplierFiles::EightBit));
+}
+
 void TestConfigUpdate::throttled_data()
 {
     QTest::addColumn<bool>("force");
@@ -82,9 +114,14 @@ void TestConfigUpdate::throttled()
 
 void TestConfigUpdate::failedCatalogueStops()
 {
+    QVERIFY(readySupplier("C111111"));
+    Utils::settings->setValue("controller", true);
+    Utils::settings->setValue("ftpPort_i", Peers::port(kSupplier));
+    const int commands = FetchHarness::logLines(kSupplier, "commands.log").size();
     QVERIFY(putFixture(*m_cloud, kCatalogue, "nine.bin"));
     QVERIFY(m_peer.reset());
     m_cloud->checkFor_cfgUpdates(true);
+    QCOMPARE(FetchHarness::logLines(kSupplier, "commands.log").size(), commands);
     QCOMPARE(m_cloud->lastMessage(), QString("Invalid data from cloud (too few bytes)"));
     QCOMPARE(gets(kCatalogue), 1);
     QCOMPARE(gets(kConfig), 0);
@@ -161,6 +198,58 @@ void TestConfigUpdate::universalNotModified()
     QCOMPARE(get.value("status").toInt(), 304);
     QVERIFY(!get.value("ifModifiedSince").toString().isEmpty());
     QCOMPARE(Utils::settings->value("currver").toInt(), 99);
+}
+
+void TestConfigUpdate::supplierData_data()
+{
+    QTest::addColumn<bool>("controller");
+    QTest::addColumn<int>("daysSince"); // today − addrChk before the update
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<QString>("account"); // C222222 has no address file on the server
+    QTest::addColumn<bool>("fetched");
+    QTest::addColumn<bool>("advanced");
+    QTest::newRow("controller, yesterday") << true << 1 << false << "C111111" << false << false;
+    QTest::newRow("controller, yesterday, forced")
+        << true << 1 << true << "C111111" << true << true;
+    QTest::newRow("controller, two days") << true << 2 << false << "C111111" << true << true;
+    QTest::newRow("controller, failed fetch") << true << 2 << false << "C222222" << true << false;
+    QTest::newRow("surveyor, forced") << false << 5 << true << "C111111" << false << false;
+}
+
+// Delivery addresses on a controller every two days or when forced; the lead time every time.
+void TestConfigUpdate::supplierData()
+{
+    QFETCH(bool, controller);
+    QFETCH(int, daysSince);
+    QFETCH(bool, force);
+    QFETCH(QString, account);
+    QFETCH(bool, fetched);
+    QFETCH(bool, advanced);
+    // The packages in place first, so the run below finds them unchanged and keeps this edi.cfg.
+    m_cloud->checkFor_cfgUpdates();
+    QCOMPARE(m_cloud->lastMessage(), QString());
+    QVERIFY(readySupplier(account));
+    Utils::settings->setValue("controller", controller);
+    Utils::settings->setValue("ftpPort_i", Peers::port(kSupplier));
+    Utils::settings->remove("leadTime_s");
+    Utils::settings->setValue("lead_time_i", 0);
+    const qint64 before = today() - daysSince;
+    Utils::settings->setValue("addrChk", before);
+    Utils::settings->setValue("cfg_chk", 0);
+    const QString addresses = "/Addresses/" + account + ".txt";
+    // A missing file is asked for by SIZE only; a present one is downloaded by RETR.
+    const QString command =
+        QFile::exists(FetchHarness::root(kSupplier) + addresses) ? "RETR" : "SIZE";
+    const int asked = FetchHarness::commands(kSupplier, command, addresses);
+    const int stock = FetchHarness::commands(kSupplier, "RETR", kStock);
+
+    m_cloud->checkFor_cfgUpdates(force);
+    QCOMPARE(FetchHarness::commands(kSupplier, command, addresses) - asked, fetched ? 1 : 0);
+    QCOMPARE(Utils::settings->value("addrChk").toLongLong(), advanced ? today() : before);
+    QCOMPARE(FetchHarness::commands(kSupplier, "RETR", kStock) - stock, 1);
+    QCOMPARE(Utils::settings->value("lead_time_i").toInt(), 6);
+    QVERIFY(qAbs(Utils::settings->value("cfg_chk").toLongLong() - Utils::now().toSecsSinceEpoch())
+            < 5);
 }
 
 QTEST_GUILESS_MAIN(TestConfigUpdate)
