@@ -195,9 +195,8 @@ private:
     bool _holdsOrder(const QString& name) const;
     QString _makeUploadName(const QString& accountID);
     int _interrupted(const QString& name);
-    QString _runExporter(const QString& path, const QString& scheme, const QString& address,
-                         const QString& user, const QByteArray& password, const QString& accountID,
-                         const QString& uploadName);
+    // Exports and uploads the order to the supplier's server under `uploadName`.
+    QString _runExporter(const QString& path, const QString& accountID, const QString& uploadName);
 
 protected:
     // True when the online services can be used; otherwise the last message says why.

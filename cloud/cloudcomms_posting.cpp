@@ -5,6 +5,8 @@
 #include "cloud/cloudcomms.h"
 
 #include "admin/businessmanager.h"
+#include "admin/ediconfig.h"
+#include "admin/supplieritem.h"
 #include "foundation/appsettings.h"
 #include "foundation/utils.h"
 #include "order/veskorder.h"
@@ -371,7 +373,6 @@ bool CloudComms::uploadTo3rdParty(const QString& path)
         emit asyncResult(m_lastMessage);
         return false;
     }
-    const QString scheme = edi.value(QStringLiteral("ediScheme")).toString();
     const QString user = edi.value(QStringLiteral("ediUserName")).toString();
     QByteArray password;
     Utils::readEncData(
@@ -403,9 +404,8 @@ bool CloudComms::uploadTo3rdParty(const QString& path)
                 return false;
             }
         }
-        const QString result =
-            _runExporter(path, scheme, address, user, password, accountID, m_order->supplierUpload);
         password.fill('\0');
+        const QString result = _runExporter(path, accountID, m_order->supplierUpload);
         if (!result.isEmpty()) {
             emit asyncResult(result);
             return false;
@@ -429,18 +429,13 @@ bool CloudComms::uploadTo3rdParty(const QString& path)
     return true;
 }
 
-QString CloudComms::_runExporter(const QString& path, const QString& scheme, const QString& address,
-                                 const QString& user, const QByteArray& password,
-                                 const QString& accountID, const QString& uploadName)
+QString CloudComms::_runExporter(const QString& path, const QString& accountID,
+                                 const QString& uploadName)
 {
-    // The supplier record and the upload name reach the exporter once it takes them.
-    Q_UNUSED(scheme)
-    Q_UNUSED(address)
-    Q_UNUSED(user)
-    Q_UNUSED(password)
-    Q_UNUSED(uploadName)
+    SupplierItem supplier;
+    EdiConfig().fill(supplier);
     UploadToVLO exporter;
-    return exporter.send(path, nullptr, accountID);
+    return exporter.send(path, &supplier, accountID, uploadName);
 }
 
 bool CloudComms::saveOrderInS3(const QString& orderID, const QString& path)

@@ -92,12 +92,20 @@ void UploadToVLO::setOsNameProvider(OsNameProvider provider)
 QString UploadToVLO::send(const QString& orderFile, SupplierItem* supplierRecord,
                           const QString& accountID)
 {
+    return send(orderFile, supplierRecord, accountID, QString());
+}
+
+QString UploadToVLO::send(const QString& orderFile, SupplierItem* supplierRecord,
+                          const QString& accountID, const QString& givenName)
+{
     supplier = supplierRecord;
     const QString result = veskToVLOXml(orderFile);
     if (!result.isEmpty())
         return result;
-    const QString uploadName = QStringLiteral("%1_%2").arg(
-        accountID, QString::number(QDateTime::currentMSecsSinceEpoch()));
+    const QString uploadName = !givenName.isEmpty()
+        ? givenName
+        : QStringLiteral("%1_%2").arg(accountID,
+                                      QString::number(QDateTime::currentMSecsSinceEpoch()));
     const QString folder =
         Utils::settings->value(QStringLiteral("ftpFolder"), QStringLiteral("Orders")).toString();
     // Both come from outside; a separator or ".." would put the file elsewhere on the server.

@@ -24,6 +24,10 @@ public:
 
     QString send(const QString& orderFile, SupplierItem* supplierRecord,
                  const QString& accountID) override;
+    // As above, under `uploadName` ("<account>_<ms>") when it is not empty, so a retry
+    // overwrites the supplier's file of an earlier attempt instead of adding a second one.
+    QString send(const QString& orderFile, SupplierItem* supplierRecord, const QString& accountID,
+                 const QString& uploadName);
 
     // Writes "tmp/Shutter<orderID>.xml" in the data folder; "" on success, else the failure
     // text. A failed export leaves an earlier file of that name as it was.

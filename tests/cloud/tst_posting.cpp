@@ -1,6 +1,9 @@
 #include "tests/cloud/sendingtest.h"
+#include "tests/foundation/peerhelpers.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -13,7 +16,8 @@ const QString kConfirmSubject = "Your Varlo Shutters order has been sent to Quil
 const QString kIds[] = {"240305-1FX-1", "240305-1FX-2", "240305-1FX-3"};
 }
 
-// The posting run against the object store, the mail stand-in and the connectivity page.
+// The posting run against the object store, the mail stand-in, the connectivity page and the
+// supplier's FTP server.
 class TestPosting : public QObject
 {
     Q_OBJECT
@@ -35,6 +39,8 @@ private:
     void queueOrders(int count);
     QList<QJsonObject> spool() const;
     QStringList subjects() const;
+    // The files on the supplier's server, sorted.
+    QStringList uploads() const;
     // Starts a run and waits for its end: the final empty report, a failure or silence.
     QStringList run(int expectedReports, int waitMs = 20000);
 
@@ -57,6 +63,7 @@ void TestPosting::initTestCase()
     if (!missing.isEmpty())
         QSKIP(qPrintable(missing));
     QVERIFY(CloudTest::trustPeer(fixture("mail")));
+    QVERIFY2(Peers::port(fixture("ftp")) > 0, "the FTP peer is not running");
 }
 
 void TestPosting::init()
@@ -75,6 +82,11 @@ void TestPosting::init()
         QStringLiteral("http://127.0.0.1:%1/").arg(CloudTest::peerPort(fixture("pages"))));
     m_deployment.use(values);
     resetSettings();
+    Utils::settings->setValue("ftpPort_i", Peers::port(fixture("ftp")));
+    Utils::iniSettings->setValue("busNames/C111111", "Acme  Blinds (UK)");
+    QDir orders(Peers::dir(fixture("ftp")) + "/root/Orders");
+    for (const QString& name : orders.entryList(QDir::Files))
+        QVERIFY(orders.remove(name));
     Utils::settings->setValue("ordersemail", "orders@supplier.test");
     Utils::settings->setValue("emailconf_s", "shop@example.com");
     Utils::settings->setValue("saveins3_b", true);
@@ -95,11 +107,12 @@ void TestPosting::writeEdi(const QString& enabled, const QString& remote)
     edi.setValue("ediRemote", remote);
     edi.setValue("ediAddress", "127.0.0.1");
     edi.setValue("ediScheme", "ftp");
-    edi.setValue("ediUserName", "user");
+    edi.setValue("ediUserName", "edi");
     SimpleCrypt crypt(CloudTest::cipherKey);
     crypt.setIntegrity(SimpleCrypt::Sha1Check);
-    edi.setValue("ediUserPass",
-                 QString::fromLatin1(crypt.encryptToByteArray(QByteArray("secret")).toBase64()));
+    edi.setValue(
+        "ediUserPass",
+        QString::fromLatin1(crypt.encryptToByteArray(Peers::ftpPassword.toUtf8()).toBase64()));
 }
 
 void TestPosting::queueOrders(int count)
@@ -143,6 +156,15 @@ QStringList attachments(const QJsonObject& message)
     }
     return out;
 }
+// The SHA-256 of the first attachment, as the stand-in spooled it.
+QString firstAttachmentSha(const QJsonObject& message)
+{
+    for (const QJsonValue& f : message.value("fields").toArray()) {
+        if (f.toArray().at(0).toString() == "attachment")
+            return f.toArray().at(1).toObject().value("sha256").toString();
+    }
+    return QString();
+}
 QVariantMap fileOf(VeskOrder::OrderState state, const QString& id)
 {
     return TestSupport::readJson(folderOf(state) + id);
@@ -155,6 +177,11 @@ QStringList TestPosting::subjects() const
     for (const QJsonObject& m : spool())
         out << field(m, "subject");
     return out;
+}
+
+QStringList TestPosting::uploads() const
+{
+    return QDir(Peers::dir(fixture("ftp")) + "/root/Orders").entryList(QDir::Files, QDir::Name);
 }
 
 QStringList TestPosting::run(int expectedReports, int waitMs)
@@ -182,9 +209,9 @@ void TestPosting::chain_data()
     QTest::addColumn<QString>("receipt"); // supplierRcpt afterwards
 
     QTest::newRow("three orders and a transfer") << 3 << true << false << "orders@supplier.test"
-                                                 << "0"
+                                                 << "1"
                                                  << "Varlo Shutters EDI"
-                                                 << "kept";
+                                                 << "Varlo Shutters EDI";
     QTest::newRow("empty folders") << 0 << false << false << "orders@supplier.test"
                                    << "0"
                                    << "Varlo Shutters EDI"
@@ -194,9 +221,13 @@ void TestPosting::chain_data()
                                          << "Varlo Shutters EDI"
                                          << "kept";
     QTest::newRow("no orders mail") << 2 << false << false << ""
-                                    << "false"
+                                    << "1"
                                     << "Varlo Shutters EDI"
-                                    << "kept";
+                                    << "Varlo Shutters EDI";
+    QTest::newRow("edi disabled") << 1 << false << false << "orders@supplier.test"
+                                  << "false"
+                                  << "Varlo Shutters EDI"
+                                  << "kept";
     QTest::newRow("other supplier") << 1 << false << false << "orders@supplier.test"
                                     << "1"
                                     << "Other Blinds EDI"
@@ -221,14 +252,32 @@ void TestPosting::chain()
     if (leadingXml)
         QVERIFY(TestSupport::writeFile(folderOf(VeskOrder::ForPosting) + "0.xml", "<a/>"));
 
+    const bool exporter = ediEnabled == "1" && remote.startsWith("Varlo Shutters");
+
     // One empty report per order and one at the end; a transfer step reports nothing.
     const QStringList reports = run(orders + 1);
     QCOMPARE(reports, QStringList(QVector<QString>(orders + 1).toList()));
     QCOMPARE(files(VeskOrder::ForPosting), QStringList());
     QStringList posted;
+    QStringList uploadNames;
+    const QStringList atSupplier = uploads();
+    QCOMPARE(atSupplier.size(), exporter ? orders : 0);
     for (int i = 0; i < orders; ++i) {
         posted << kIds[i];
         const QVariantMap file = fileOf(VeskOrder::Posted, kIds[i]);
+        const QString upload = file.value("supplierUpload").toString();
+        uploadNames << upload;
+        QCOMPARE(file.value("uploaded").toBool(), exporter);
+        if (exporter) {
+            QVERIFY2(QRegularExpression("^C111111_[0-9]+$").match(upload).hasMatch(),
+                     qPrintable(upload));
+            QVERIFY2(atSupplier.contains("Shutter_" + upload + ".xml"), qPrintable(upload));
+            const QByteArray xml = TestSupport::readFile(
+                Peers::dir(fixture("ftp")) + "/root/Orders/Shutter_" + upload + ".xml");
+            QVERIFY(xml.contains("CustOrderID=\"" + kIds[i].toUtf8() + "\""));
+        } else {
+            QCOMPARE(upload, QString());
+        }
         QVERIFY(file.contains("sentDate"));
         QCOMPARE(file.value("xfrom").toString(), QString("Admin"));
         QCOMPARE(file.value("supplierRcpt").toString(), receipt);
@@ -256,9 +305,21 @@ void TestPosting::chain()
         QCOMPARE(field(supplier, "from"), QString("Acme-Blinds-UK <shop@example.com>"));
         QCOMPARE(field(supplier, "subject"),
                  "Varlo Shutters Order from: Acme  Blinds (UK) Ref: " + ref);
-        // No upload went: no upload line and no XML under the supplier's name.
-        QVERIFY(!field(supplier, "html").contains("Upload ID"));
-        QCOMPARE(attachments(supplier), QStringList());
+        // The upload line and the XML under the supplier's name only when an upload went.
+        const QString upload = uploadNames.at(i / 2);
+        if (exporter) {
+            QVERIFY(field(supplier, "html").contains("<p>Upload ID: Shutter_" + upload + ".xml"));
+            QCOMPARE(attachments(supplier), QStringList{"Shutter_" + upload + ".xml"});
+            // The same XML as the supplier's server got.
+            const QByteArray xml = TestSupport::readFile(
+                Peers::dir(fixture("ftp")) + "/root/Orders/Shutter_" + upload + ".xml");
+            QCOMPARE(firstAttachmentSha(supplier),
+                     QString::fromLatin1(
+                         QCryptographicHash::hash(xml, QCryptographicHash::Sha256).toHex()));
+        } else {
+            QVERIFY(!field(supplier, "html").contains("Upload ID"));
+            QCOMPARE(attachments(supplier), QStringList());
+        }
         QCOMPARE(field(confirm, "to"), QString("shop@example.com"));
         QCOMPARE(field(confirm, "from"), QString("Varlo Shutters App<no-reply@mail.test>"));
         QCOMPARE(field(confirm, "subject"), kConfirmSubject + ref);
@@ -273,32 +334,34 @@ void TestPosting::failures_data()
     QTest::addColumn<QString>("folder"); // where the order ends: post, posted, xfer
     QTest::addColumn<int>("mails");
     QTest::addColumn<int>("mailed"); // the order file's record
+    QTest::addColumn<int>("uploads"); // files on the supplier's server
 
     const QString noqueue = "{\"message\": \"Thank you.\"}";
     QTest::newRow("edi.cfg missing")
         << "noedi"
         << QStringList{"Missing configuration file (edi.cfg). Try logging out and back in or "
                        "contact support."}
-        << "post" << 0 << 0;
+        << "post" << 0 << 0 << 0;
     QTest::newRow("supplier mail refused")
-        << "supplier" << QStringList{noqueue, noqueue} << "post" << 0 << 0;
+        << "supplier" << QStringList{noqueue, noqueue} << "post" << 0 << 0 << 1;
     QTest::newRow("confirmation refused")
-        << "confirm" << QStringList{noqueue, noqueue} << "post" << 1 << 1;
+        << "confirm" << QStringList{noqueue, noqueue} << "post" << 1 << 1 << 1;
     QTest::newRow("unloadable order")
-        << "unloadable" << QStringList{"Failed to load order 240305-1FX-1"} << "post" << 0 << 0;
+        << "unloadable" << QStringList{"Failed to load order 240305-1FX-1"} << "post" << 0 << 0
+        << 0;
     QTest::newRow("transfer without receiver")
         << "noxto" << QStringList{"The order 240305-1FX-9 has no valid receiving user."} << "xfer"
-        << 0 << 0;
+        << 0 << 0 << 0;
     QTest::newRow("transfer to a bad name")
         << "badxto" << QStringList{"The order 240305-1FX-9 has no valid receiving user."} << "xfer"
-        << 0 << 0;
+        << 0 << 0 << 0;
     QTest::newRow("user removed")
         << "removed"
         << QStringList{"The user ID: Admin has been removed from this Varlo Shutters account"}
-        << "post" << 0 << 0;
-    QTest::newRow("offline") << "offline" << QStringList() << "post" << 0 << 0;
+        << "post" << 0 << 0 << 0;
+    QTest::newRow("offline") << "offline" << QStringList() << "post" << 0 << 0 << 0;
     QTest::newRow("undeletable xml")
-        << "xml" << QStringList{"Failed to remove 0.xml"} << "post" << 0 << 0;
+        << "xml" << QStringList{"Failed to remove 0.xml"} << "post" << 0 << 0 << 0;
 }
 
 void TestPosting::failures()
@@ -308,6 +371,8 @@ void TestPosting::failures()
     QFETCH(QString, folder);
     QFETCH(int, mails);
     QFETCH(int, mailed);
+    QFETCH(int, uploads);
+    writeEdi("1", "Varlo Shutters EDI");
     const QString id = setup.endsWith("xto") ? "240305-1FX-9" : kIds[0];
     if (setup.endsWith("xto")) {
         QVERIFY(writeOrder(VeskOrder::ForTransfer, id, {{"xto", setup == "badxto" ? "../x" : ""}}));
@@ -354,13 +419,23 @@ void TestPosting::failures()
     QCOMPARE(spool().size(), mails);
     if (setup != "unloadable")
         QCOMPARE(fileOf(state, id).value("mailed").toInt(), mailed);
+    // An upload that went is recorded, so the next run does not upload again.
+    const QStringList atSupplier = this->uploads();
+    QCOMPARE(atSupplier.size(), uploads);
+    if (uploads) {
+        const QVariantMap file = fileOf(state, id);
+        QVERIFY(file.value("uploaded").toBool());
+        QCOMPARE(atSupplier,
+                 QStringList{"Shutter_" + file.value("supplierUpload").toString() + ".xml"});
+    }
     if (setup == "confirm" || setup == "supplier" || setup == "unloadable" || setup == "removed")
         QCOMPARE(m_order->orderID(), QString());
     if (setup == "confirm")
         QCOMPARE(m_cloud->pending(), QList<int>());
-    // Nothing written outside the order folders' own files and backups.
+    // Nothing written outside the order folders' own files, backups and the supplier's XML.
     for (const QString& f : dataFiles())
-        QVERIFY2(before.contains(f) || f.startsWith("Orders/"), qPrintable(f));
+        QVERIFY2(before.contains(f) || f.startsWith("Orders/") || f == "tmp/Shutter" + id + ".xml",
+                 qPrintable(f));
     locked.reset();
 }
 
@@ -369,24 +444,28 @@ void TestPosting::retry_data()
     QTest::addColumn<QString>("first"); // how the first run fails
     QTest::addColumn<QString>("between"); // what the user does before the next run
     QTest::addColumn<QStringList>("nextSubjects");
+    QTest::addColumn<bool>("uploadAgain"); // the next run logs in to the supplier's server
+    QTest::addColumn<bool>("newName"); // ... and uploads under a new name beside the old file
 
     const QStringList both{"Varlo Shutters Order from: Acme  Blinds (UK) Ref: Ref 1",
                            kConfirmSubject + "Ref 1"};
     QTest::newRow("after a refused supplier mail") << "noqueue"
-                                                   << "" << both;
-    QTest::newRow("after a refused confirmation") << "ok,noqueue"
-                                                  << "" << QStringList{kConfirmSubject + "Ref 1"};
-    QTest::newRow("queued again unchanged") << "ok,noqueue"
-                                            << "requeue" << QStringList{kConfirmSubject + "Ref 1"};
+                                                   << "" << both << false << false;
+    QTest::newRow("after a refused confirmation")
+        << "ok,noqueue"
+        << "" << QStringList{kConfirmSubject + "Ref 1"} << false << false;
+    QTest::newRow("queued again unchanged")
+        << "ok,noqueue"
+        << "requeue" << QStringList{kConfirmSubject + "Ref 1"} << false << false;
     QTest::newRow("queued again edited") << "ok,noqueue"
-                                         << "edit" << both;
+                                         << "edit" << both << true << false;
     QTest::newRow("resent") << "ok,noqueue"
-                            << "resend" << both;
+                            << "resend" << both << true << true;
     QTest::newRow("imported with stale records") << "ok,noqueue"
-                                                 << "import" << both;
+                                                 << "import" << both << true << true;
     // Last: once the application is told to exit, no later wait in this process runs.
     QTest::newRow("wait ended by exit") << "exit"
-                                        << "" << both;
+                                        << "" << both << false << false;
 }
 
 void TestPosting::retry()
@@ -394,7 +473,11 @@ void TestPosting::retry()
     QFETCH(QString, first);
     QFETCH(QString, between);
     QFETCH(QStringList, nextSubjects);
+    QFETCH(bool, uploadAgain);
+    QFETCH(bool, newName);
     const QString id = kIds[0];
+    if (first != "exit")
+        writeEdi("1", "Varlo Shutters EDI");
     queueOrders(1);
     if (first == "exit") {
         QVERIFY(CloudTest::setMailMode(fixture("mail"), "delay=2000"));
@@ -414,6 +497,12 @@ void TestPosting::retry()
         QCOMPARE(mailsBefore, 0);
         return;
     }
+    // The upload went and is recorded before the mail that failed.
+    const QString firstUpload = partly.value("supplierUpload").toString();
+    QVERIFY(partly.value("uploaded").toBool());
+    QCOMPARE(uploads(), QStringList{"Shutter_" + firstUpload + ".xml"});
+    const QString logins = Peers::dir(fixture("ftp")) + "/connections.log";
+    const int loginsBefore = TestSupport::readFile(logins).count('\n');
 
     if (between == "requeue" || between == "edit") {
         QVERIFY(m_order->loadOrder(id, VeskOrder::ForPosting, true));
@@ -442,6 +531,16 @@ void TestPosting::retry()
     QCOMPARE(subjects().mid(mailsBefore), nextSubjects);
     const QVariantMap sent = fileOf(VeskOrder::Posted, id);
     QCOMPARE(sent.value("mailed").toInt(), 2);
+    QVERIFY(sent.value("uploaded").toBool());
+    QCOMPARE(TestSupport::readFile(logins).count('\n') > loginsBefore, uploadAgain);
+    const QString nextUpload = sent.value("supplierUpload").toString();
+    QCOMPARE(nextUpload != firstUpload, newName);
+    // One file per order at the supplier, overwritten; a fresh send adds its own.
+    QStringList atSupplier{"Shutter_" + firstUpload + ".xml"};
+    if (newName)
+        atSupplier << "Shutter_" + nextUpload + ".xml";
+    atSupplier.sort();
+    QCOMPARE(uploads(), atSupplier);
     // The supplier got the order when its mail went.
     if (nextSubjects.size() == 1)
         QCOMPARE(sent.value("sentDate"), partly.value("sentDate"));
@@ -466,9 +565,11 @@ void TestPosting::overlap()
     QFETCH(QString, during);
     QFETCH(int, sent);
     QFETCH(QString, report);
+    writeEdi("1", "Varlo Shutters EDI");
     queueOrders(3);
     QVERIFY(CloudTest::setMailMode(fixture("mail"), "delay=2000"));
-    QTimer::singleShot(500, [&] {
+    // Inside the first supplier mail's wait, after the first upload.
+    QTimer::singleShot(1000, [&] {
         if (during == "send") {
             m_cloud->asyncPostOrders();
         } else if (during == "stopsend") {
@@ -498,16 +599,23 @@ void TestPosting::overlap()
         QVERIFY(all.count(subject) <= 1);
     }
     QCOMPARE(all.size(), during == "clear" ? 1 : 2 * sent);
+    // Each order uploaded once; nothing after a stop.
+    QCOMPARE(uploads().size(), during == "clear" ? 1 : sent);
     bool found = false;
     for (const QList<QVariant>& r : results)
         found = found || r.at(0).toString() == report;
     QVERIFY(found);
     if (during == "clear") {
         QCOMPARE(fileOf(VeskOrder::ForPosting, kIds[0]).value("mailed").toInt(), 1);
+        const QString recorded =
+            fileOf(VeskOrder::ForPosting, kIds[0]).value("supplierUpload").toString();
+        QCOMPARE(uploads(), QStringList{"Shutter_" + recorded + ".xml"});
         QCOMPARE(run(4), (QStringList{QString(), QString(), QString(), QString()}));
         QCOMPARE(subjects().mid(1).count("Varlo Shutters Order from: Acme  Blinds (UK) Ref: Ref 1"),
                  0);
         QCOMPARE(files(VeskOrder::Posted).size(), 3);
+        QCOMPARE(uploads().size(), 3);
+        QCOMPARE(fileOf(VeskOrder::Posted, kIds[0]).value("supplierUpload").toString(), recorded);
     }
 }
 
