@@ -112,10 +112,10 @@ inline bool seedKeys(const QString& fixture, const QStringList& keys, const QByt
         QUrl(QStringLiteral("http://127.0.0.1:%1/seed").arg(QString::fromLatin1(port))));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setTransferTimeout(60000);
-    const QJsonObject spec{{QStringLiteral("bucket"), QStringLiteral("bk")},
+    const QJsonObject what{{QStringLiteral("bucket"), QStringLiteral("bk")},
                            {QStringLiteral("keys"), QJsonArray::fromStringList(keys)},
                            {QStringLiteral("content"), QString::fromUtf8(content)}};
-    QNetworkReply* reply = manager.post(request, QJsonDocument(spec).toJson());
+    QNetworkReply* reply = manager.post(request, QJsonDocument(what).toJson());
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())

@@ -63,10 +63,10 @@ public:
     }
     int seed(const QString& prefix, int count, const QString& bucket = QStringLiteral("bk")) const
     {
-        const QJsonObject spec{{QStringLiteral("bucket"), bucket},
+        const QJsonObject what{{QStringLiteral("bucket"), bucket},
                                {QStringLiteral("prefix"), prefix},
                                {QStringLiteral("count"), count}};
-        return QJsonDocument::fromJson(control("POST", QStringLiteral("/seed"), spec))
+        return QJsonDocument::fromJson(control("POST", QStringLiteral("/seed"), what))
             .object()
             .value(QStringLiteral("seeded"))
             .toInt();

@@ -162,12 +162,12 @@ function onRequest(req, res) {
   }
 }
 
-async function seedObjects(spec) {
-  const bucket = spec.bucket || buckets[0];
-  const keys = spec.keys || [];
-  for (let i = 0; i < (spec.count || 0); i += 1)
-    keys.push((spec.prefix || '') + String(i).padStart(5, '0'));
-  const content = Buffer.from(spec.content || '', 'utf8');
+async function seedObjects(what) {
+  const bucket = what.bucket || buckets[0];
+  const keys = what.keys || [];
+  for (let i = 0; i < (what.count || 0); i += 1)
+    keys.push((what.prefix || '') + String(i).padStart(5, '0'));
+  const content = Buffer.from(what.content || '', 'utf8');
   for (const key of keys)
     await s3.store.putObject(new S3Object(bucket, key, content, {}));
   return keys.length;
