@@ -235,15 +235,6 @@ void CloudComms::_checkForData()
     emit asyncResult(report);
 }
 
-// Until their own parts are built the actions say honestly that nothing was done.
-void CloudComms::_placeholder(bool emitIt)
-{
-    if (_ready())
-        m_lastMessage = kNotConnected;
-    if (emitIt)
-        emit asyncResult(m_lastMessage);
-}
-
 void CloudComms::asyncCheckForData()
 {
     if (Utils::settings->value(QStringLiteral("regem_s"), QString()).toString().isEmpty()) {

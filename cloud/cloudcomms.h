@@ -228,7 +228,6 @@ private:
     bool _runAction(int code);
     void _checkForData();
     void _readCredentials();
-    void _placeholder(bool emitIt);
 
     VeskOrder* m_order;
     CloudConfig m_config;
