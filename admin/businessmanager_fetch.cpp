@@ -120,6 +120,22 @@ QString serverPart(const QString& error)
     return at < 0 ? QString() : error.mid(at + marker.size());
 }
 
+// A failed download's text: timed out and other faults carry what the server said.
+QString failureText(const QString& error, const QString& timedOut, const QString& notFound,
+                    const QString& other)
+{
+    const QString said = serverPart(error);
+    switch (classify(error)) {
+    case TransferFault::TimedOut:
+        return timedOut + said + QStringLiteral("\nDo you have an internet connection?");
+    case TransferFault::NotFound:
+        return notFound;
+    case TransferFault::Other:
+        break;
+    }
+    return other + said;
+}
+
 QString head(const QString& text)
 {
     return text.size() > loggedCharacters ? text.left(loggedCharacters) + QStringLiteral("...")
@@ -233,20 +249,11 @@ void BusinessManager::fetchAccountAddresses(const QString& accountID)
         return;
     }
     if (!got.error.isEmpty()) {
-        const QString said = serverPart(got.error);
-        switch (classify(got.error)) {
-        case TransferFault::TimedOut:
-            set_error(QStringLiteral("Failed to fetch address data: Timed out\n") + said
-                      + QStringLiteral("\nDo you have an internet connection?"));
-            break;
-        case TransferFault::NotFound:
-            set_error(QStringLiteral("Failed to find data for customer num ") + n
-                      + QStringLiteral("\nIs the number correct?"));
-            break;
-        case TransferFault::Other:
-            set_error(QStringLiteral("Failed to get data for this customer number.\n") + said);
-            break;
-        }
+        set_error(failureText(got.error,
+                              QStringLiteral("Failed to fetch address data: Timed out\n"),
+                              QStringLiteral("Failed to find data for customer num ") + n
+                                  + QStringLiteral("\nIs the number correct?"),
+                              QStringLiteral("Failed to get data for this customer number.\n")));
         return;
     }
 
@@ -330,19 +337,10 @@ void BusinessManager::fetchLeadTime()
         return;
     }
     if (!got.error.isEmpty()) {
-        const QString said = serverPart(got.error);
-        switch (classify(got.error)) {
-        case TransferFault::TimedOut:
-            set_error(QStringLiteral("Failed to fetch lead time data: Timed out\n") + said
-                      + QStringLiteral("\nDo you have an internet connection?"));
-            break;
-        case TransferFault::NotFound:
-            set_error(QStringLiteral("Failed to find the lead time file file."));
-            break;
-        case TransferFault::Other:
-            set_error(QStringLiteral("Failed to get lead time.\n") + said);
-            break;
-        }
+        set_error(failureText(got.error,
+                              QStringLiteral("Failed to fetch lead time data: Timed out\n"),
+                              QStringLiteral("Failed to find the lead time file file."),
+                              QStringLiteral("Failed to get lead time.\n")));
         return;
     }
 
