@@ -3,8 +3,57 @@
 #include "cloud/accountpassword.h"
 #include "tests/admin/supplierfetchharness.h"
 
+#include <QBuffer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <quazip.h>
+#include <quazipfile.h>
+
+namespace {
+
+// A zip of `base`'s entries with `extra` added.
+QByteArray zipOf(const QByteArray& base, const QList<QPair<QString, QByteArray>>& extra)
+{
+    QList<QPair<QString, QByteArray>> entries;
+    QBuffer in;
+    in.setData(base);
+    QuaZip source(&in);
+    if (!source.open(QuaZip::mdUnzip))
+        return QByteArray();
+    for (bool more = source.goToFirstFile(); more; more = source.goToNextFile()) {
+        QuaZipFile file(&source);
+        if (!file.open(QIODevice::ReadOnly))
+            return QByteArray();
+        entries.append({source.getCurrentFileName(), file.readAll()});
+    }
+    source.close();
+    entries += extra;
+    QBuffer out;
+    QuaZip zip(&out);
+    if (!zip.open(QuaZip::mdCreate))
+        return QByteArray();
+    for (const auto& entry : entries) {
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(entry.first))
+            || file.write(entry.second) != entry.second.size())
+            return QByteArray();
+        file.close();
+    }
+    zip.close();
+    return zip.getZipError() == 0 ? out.data() : QByteArray();
+}
+
+// Downloads of address files: every RETR under /Addresses/ but the stock file.
+int addressRetrievals(const QString& fixture)
+{
+    int n = 0;
+    for (const QString& line : FetchHarness::logLines(fixture, QStringLiteral("commands.log")))
+        n += line.startsWith(QLatin1String("RETR /Addresses/"))
+            && !line.endsWith(QLatin1String("StockV2.txt"));
+    return n;
+}
+
+}
 
 // Sign-up, password login and code login on the real cloud services object.
 namespace {
@@ -411,11 +460,27 @@ void TestAccount::codeLoginUpdatesPackages()
     seedAccount(kShop, "41", true);
     seedCode("A1234", "2,fitter,shop@example.com");
     QVERIFY(m_peers.put("0_cfg/V3VeskData.zip", catalogue));
-    QVERIFY(m_peers.put("0_cfg/VeskCfg.zip", settings));
+    // The configuration package carries the supplier's EDI record, so the forced update reaches
+    // the supplier's server for the lead time (and, on a staff device, not for addresses).
+    const QByteArray edi = "ediEnabled=1\nediRemote=Varlo Shutters\nediAddress=127.0.0.1\n"
+                           "ediScheme=ftp\nediUserName=edi\nediUserPass="
+        + FetchHarness::encipheredPassword(Peers::ftpPassword) + "\n";
+    const QByteArray configuration = zipOf(settings, {{"edi.cfg", edi}});
+    QVERIFY(!configuration.isEmpty());
+    QVERIFY(m_peers.put("0_cfg/VeskCfg.zip", configuration));
+    const QString stock = SupplierFiles::line({"Item Number", "Lead Time"}) + "\r\n"
+        + SupplierFiles::line({"X1", "6"}) + "\r\n";
+    QVERIFY(TestSupport::writeFile(FetchHarness::root(kFtp) + "/Addresses/StockV2.txt",
+                                   SupplierFiles::encode(stock, SupplierFiles::EightBit)));
+    Utils::settings->setValue("ftpPort_i", Peers::port(kFtp));
+    const int stockBefore = FetchHarness::commands(kFtp, "RETR", "/Addresses/StockV2.txt");
+    const int addressesBefore = addressRetrievals(kFtp);
     // The last update is long past: the login brings the packages up to date first.
     Utils::settings->remove("cfg_chk");
 
     QCOMPARE(m_cloud->registerStaff("A1234"), QString("Connected to account shop@example.com"));
+    QCOMPARE(FetchHarness::commands(kFtp, "RETR", "/Addresses/StockV2.txt") - stockBefore, 1);
+    QCOMPARE(addressRetrievals(kFtp), addressesBefore);
     QStringList lines = m_peers.requests();
     for (QString& l : lines)
         l.replace("%40", "@");
