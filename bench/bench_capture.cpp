@@ -5,6 +5,7 @@
 // warning fails the run; the broken run types into an order whose folder it cannot write.
 #include "app/startup.h"
 #include "bench/benchsupport.h"
+#include "bench/screenbench.h"
 #include "cloud/cloudcomms.h"
 #include "foundation/appsettings.h"
 #include "foundation/platform.h"
@@ -33,48 +34,6 @@
 #include <vector>
 
 namespace {
-
-// What the main window gives the screen, around the real screen.
-const char* const kHost = R"(
-import QtQuick 2.15
-import QtQuick.Window 2.15
-Window {
-    id: applicationWindow
-    property bool showPrices: false
-    property bool touchScreen: false
-    property int minScreenWidth: 768
-    property Item mainPage: mainPage
-    width: 1024; height: 700; visible: true
-    FontLoader { id: fontAwesome; source: "qrc:/res/fontawesome-webfont.ttf" }
-    Item {
-        id: mainPage
-        anchors.fill: parent
-        Loader { anchors.fill: parent; source: "qrc:/qml/CaptureVlo.qml" }
-        Loader { id: compLoader; anchors.fill: parent }
-    }
-}
-)";
-
-// An order of `count` copies of the fixture's first item, four to a room.
-QString writeOrder(int count)
-{
-    const QJsonObject fixture =
-        CaptureFixtures::fixtureOrder(QString::fromLatin1(CaptureFixtures::orderID));
-    const QJsonObject item = fixture.value(QStringLiteral("items")).toArray().at(0).toObject();
-    QJsonArray items;
-    for (int i = 0; i < count; ++i) {
-        QJsonObject copy = item;
-        copy.insert(QStringLiteral("room"), QStringLiteral("Room %1").arg(i / 4));
-        items.append(copy);
-    }
-    const QString id = QStringLiteral("240601-1BN-%1").arg(count);
-    QJsonObject order;
-    order.insert(QStringLiteral("orderID"), id);
-    order.insert(QStringLiteral("items"), items);
-    TestSupport::writeFile(Utils::ordersFolder + id,
-                           QJsonDocument(order).toJson(QJsonDocument::Compact));
-    return id;
-}
 
 QObject* findIn(QObject* root, const char* name)
 {
@@ -141,14 +100,15 @@ int main(int argc, char** argv)
         publishContextProperties(engine.rootContext(),
                                  {&cloud, &order, &platform, &services, &device});
 
-        const QString id = writeOrder(count);
+        const QString id = QStringLiteral("240601-1BN-%1").arg(count);
+        ScreenBench::writeOrder(id, count);
         if (!Bench::check(order.loadOrder(id, VeskOrder::InProgress, false), "the order loaded"))
             return Bench::exitCode();
         // The broken run saves into an orders folder it cannot write.
         std::unique_ptr<TestSupport::UnwritableFolder> locked;
         if (Bench::broken())
             locked = std::make_unique<TestSupport::UnwritableFolder>(Utils::ordersFolder);
-        engine.loadData(kHost);
+        engine.loadData(ScreenBench::host(QStringLiteral("qrc:/qml/CaptureVlo.qml"), true));
         auto* window = engine.rootObjects().isEmpty()
             ? nullptr
             : qobject_cast<QQuickWindow*>(engine.rootObjects().first());

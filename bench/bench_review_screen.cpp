@@ -5,6 +5,7 @@
 // Any QML warning fails the run; the broken run opens an order whose rows are not all shown.
 #include "app/startup.h"
 #include "bench/benchsupport.h"
+#include "bench/screenbench.h"
 #include "cloud/cloudcomms.h"
 #include "foundation/appsettings.h"
 #include "foundation/platform.h"
@@ -32,58 +33,6 @@
 #include <vector>
 
 namespace {
-
-// What the main window gives the screen, around the real screen, created on demand.
-const char* const kHost = R"(
-import QtQuick 2.15
-import QtQuick.Window 2.15
-Window {
-    id: applicationWindow
-    property bool showPrices: false
-    property bool touchScreen: false
-    property int minScreenWidth: 768
-    property int toolBarHeight: 60
-    property Item mainPage: mainPage
-    width: 1024; height: 700; visible: true
-    FontLoader { id: fontAwesome; source: "qrc:/res/fontawesome-webfont.ttf" }
-    Item {
-        id: mainPage
-        objectName: "mainPage"
-        anchors.fill: parent
-        Loader {
-            objectName: "screenLoader"
-            anchors.fill: parent
-            active: false
-            source: "qrc:/qml/ReviewVLO.qml"
-        }
-        Loader { id: compLoader; anchors.fill: parent }
-    }
-}
-)";
-
-// An order of `count` priced copies of the fixture's first item, four to a room.
-QString writeOrder(int count)
-{
-    const QJsonObject fixture =
-        CaptureFixtures::fixtureOrder(QString::fromLatin1(CaptureFixtures::orderID));
-    const QJsonObject item = fixture.value(QStringLiteral("items")).toArray().at(0).toObject();
-    QJsonArray items;
-    for (int i = 0; i < count; ++i) {
-        QJsonObject copy = item;
-        copy.insert(QStringLiteral("room"), QStringLiteral("Room %1").arg(i / 4));
-        copy.insert(QStringLiteral("item_price"), QStringLiteral("300.00"));
-        copy.insert(QStringLiteral("extras_price"), QStringLiteral("25.00"));
-        items.append(copy);
-    }
-    const QString id = QStringLiteral("240601-1RV-%1").arg(count);
-    QJsonObject order;
-    order.insert(QStringLiteral("orderID"), id);
-    order.insert(QStringLiteral("confirm"), true);
-    order.insert(QStringLiteral("items"), items);
-    TestSupport::writeFile(Utils::ordersFolder + id,
-                           QJsonDocument(order).toJson(QJsonDocument::Compact));
-    return id;
-}
 
 // Waits for the window's next frame; false when none came within the bound.
 bool nextFrame(QQuickWindow* window)
@@ -134,8 +83,12 @@ int main(int argc, char** argv)
         publishContextProperties(engine.rootContext(),
                                  {&cloud, &order, &platform, &services, &device});
 
-        const QString id = writeOrder(count);
-        engine.loadData(kHost);
+        const QString id = QStringLiteral("240601-1RV-%1").arg(count);
+        ScreenBench::writeOrder(id, count,
+                                {{QStringLiteral("item_price"), QStringLiteral("300.00")},
+                                 {QStringLiteral("extras_price"), QStringLiteral("25.00")}},
+                                {{QStringLiteral("confirm"), true}});
+        engine.loadData(ScreenBench::host(QStringLiteral("qrc:/qml/ReviewVLO.qml"), false));
         auto* window = engine.rootObjects().isEmpty()
             ? nullptr
             : qobject_cast<QQuickWindow*>(engine.rootObjects().first());

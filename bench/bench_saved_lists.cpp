@@ -4,6 +4,7 @@
 // the files' modification times. Smoke run by default (1/100 of the sizes, no target check);
 // VLO_BENCH_FULL=1 runs the full sizes and checks the targets. The broken run has no orders
 // folder at all.
+#include "bench/benchorders.h"
 #include "bench/benchsupport.h"
 #include "foundation/qqmlobjectlistmodel.h"
 #include "foundation/utils.h"
@@ -30,37 +31,6 @@ int scaledOrders(int n)
     return std::max(6, int(Bench::scaled(n)));
 }
 
-// An order file of about 17 KB: a customer and enough items to make the size.
-QByteArray orderFile(int i)
-{
-    QJsonArray items;
-    for (int n = 0; n < 34; ++n) {
-        items.append(QJsonObject{
-            {"room", QStringLiteral("Room %1").arg(n % 7)},
-            {"width", 600 + n},
-            {"drop", 1200 + n},
-            {"product", "Varlo Shutters"},
-            {"range", "Classic"},
-            {"color", "White"},
-            {"notes", QStringLiteral("Item notes for the fitter %1").arg(n)},
-            {"item_price", "120.00"},
-            {"extras_price", "0.00"},
-            {"data", QJsonObject{{"PanelConfig", "LR"}, {"TPost1", 300}}},
-            {"options",
-             QJsonArray{QJsonObject{{"group", "Louvre Size"}, {"description", "64mm"}}}}});
-    }
-    QJsonObject o{{"orderID", QStringLiteral("B%1").arg(i)},
-                  {"custAddr", QStringLiteral("Mr Smith %1\n%1 High Street\nAB1 2CD").arg(i)},
-                  {"custPhone", "01234 567 890"},
-                  {"custEmail", QStringLiteral("smith%1@example.com").arg(i)},
-                  {"apmnt",
-                   QStringLiteral("2024-03-%1T%2:00:00")
-                       .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
-                       .arg(8 + i % 10, 2, 10, QLatin1Char('0'))},
-                  {"items", items}};
-    return QJsonDocument(o).toJson(QJsonDocument::Compact);
-}
-
 const QStringList& folders()
 {
     static const QStringList list{"in/", "", "post/", "xfer/", "posted/", "b/"};
@@ -76,7 +46,7 @@ void writeOrders(int n)
     for (int i = 0; i < n; ++i) {
         QFile file(Utils::ordersFolder + folders().at(i % folders().size())
                    + QStringLiteral("B%1").arg(i));
-        if (!file.open(QIODevice::WriteOnly) || file.write(orderFile(i)) < 0)
+        if (!file.open(QIODevice::WriteOnly) || file.write(BenchOrders::orderFile(i)) < 0)
             Bench::check(false, "order file written");
     }
     // No orders folder at all: every list comes out empty.

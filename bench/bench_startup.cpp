@@ -6,6 +6,7 @@
 // about 17 KB, best of five rounds each. The broken run leaves the account unregistered, so the
 // first frame is not the home screen.
 #include "app/startup.h"
+#include "bench/benchorders.h"
 #include "bench/benchsupport.h"
 #include "foundation/appsettings.h"
 #include "foundation/utils.h"
@@ -116,34 +117,6 @@ int runFloor(int argc, char** argv)
     return engine.rootObjects().isEmpty() ? 1 : app.exec();
 }
 
-// An order file of about 17 KB: a customer and enough items to make the size.
-QByteArray orderFile(int i)
-{
-    QJsonArray items;
-    for (int n = 0; n < 34; ++n) {
-        items.append(QJsonObject{
-            {"room", QStringLiteral("Room %1").arg(n % 7)},
-            {"width", 600 + n},
-            {"drop", 1200 + n},
-            {"product", "Varlo Shutters"},
-            {"range", "Classic"},
-            {"color", "White"},
-            {"notes", QStringLiteral("Item notes for the fitter %1").arg(n)},
-            {"item_price", "120.00"},
-            {"extras_price", "0.00"},
-            {"data", QJsonObject{{"PanelConfig", "LR"}, {"TPost1", 300}}},
-            {"options",
-             QJsonArray{QJsonObject{{"group", "Louvre Size"}, {"description", "64mm"}}}}});
-    }
-    const QJsonObject o{
-        {"orderID", QStringLiteral("B%1").arg(i)},
-        {"custAddr", QStringLiteral("Mr Smith %1\n%1 High Street").arg(i)},
-        {"custEmail", QStringLiteral("smith%1@example.com").arg(i)},
-        {"apmnt", QStringLiteral("2024-03-%1T10:00:00").arg(1 + i % 28, 2, 10, QLatin1Char('0'))},
-        {"items", items}};
-    return QJsonDocument(o).toJson(QJsonDocument::Compact);
-}
-
 // The account, its rooms and the saved orders the application finds at start.
 bool seedHome(int orders)
 {
@@ -164,7 +137,7 @@ bool seedHome(int orders)
     for (int i = 0; i < orders; ++i) {
         QFile file(Utils::ordersFolder + folders.at(i % folders.size())
                    + QStringLiteral("B%1").arg(i));
-        if (!file.open(QIODevice::WriteOnly) || file.write(orderFile(i)) < 0)
+        if (!file.open(QIODevice::WriteOnly) || file.write(BenchOrders::orderFile(i)) < 0)
             return false;
     }
     return true;

@@ -1,0 +1,72 @@
+#pragma once
+// What the screen benchmarks share: the main window's part around a real screen, and orders made
+// of copies of the capture fixture's first item.
+#include "foundation/utils.h"
+#include "tests/qml/capturefixtures.h"
+#include "tests/support/testsupport.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
+namespace ScreenBench {
+
+// What the main window gives a full-size screen, around a loader of the real one (named
+// "screenLoader"); with `active` false the screen is made when the loader is switched on.
+inline QByteArray host(const QString& source, bool active)
+{
+    return QStringLiteral(R"(
+import QtQuick 2.15
+import QtQuick.Window 2.15
+Window {
+    id: applicationWindow
+    property bool showPrices: false
+    property bool touchScreen: false
+    property int minScreenWidth: 768
+    property int toolBarHeight: 60
+    property Item mainPage: mainPage
+    width: 1024; height: 700; visible: true
+    FontLoader { id: fontAwesome; source: "qrc:/res/fontawesome-webfont.ttf" }
+    Item {
+        id: mainPage
+        anchors.fill: parent
+        Loader {
+            objectName: "screenLoader"
+            anchors.fill: parent
+            active: %2
+            source: "%1"
+        }
+        Loader { id: compLoader; anchors.fill: parent }
+    }
+}
+)")
+        .arg(source, active ? QStringLiteral("true") : QStringLiteral("false"))
+        .toUtf8();
+}
+
+// An order `id` of `count` copies of the fixture's first item, four to a room, each with
+// `itemKeys` set over it and `orderKeys` on the order; written to the orders folder.
+inline void writeOrder(const QString& id, int count, const QJsonObject& itemKeys = {},
+                       const QJsonObject& orderKeys = {})
+{
+    const QJsonObject fixture =
+        CaptureFixtures::fixtureOrder(QString::fromLatin1(CaptureFixtures::orderID));
+    const QJsonObject item = fixture.value(QStringLiteral("items")).toArray().at(0).toObject();
+    QJsonArray items;
+    for (int i = 0; i < count; ++i) {
+        QJsonObject copy = item;
+        copy.insert(QStringLiteral("room"), QStringLiteral("Room %1").arg(i / 4));
+        for (auto k = itemKeys.begin(); k != itemKeys.end(); ++k)
+            copy.insert(k.key(), k.value());
+        items.append(copy);
+    }
+    QJsonObject order = orderKeys;
+    order.insert(QStringLiteral("orderID"), id);
+    order.insert(QStringLiteral("items"), items);
+    TestSupport::writeFile(Utils::ordersFolder + id,
+                           QJsonDocument(order).toJson(QJsonDocument::Compact));
+}
+
+}
