@@ -5,12 +5,15 @@
 #include "foundation/utils.h"
 #include "order/veskorder.h"
 #include "tests/cloud/storagetest.h"
+#include "tests/foundation/peerhelpers.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSettings>
+#include <algorithm>
 
 // The data root of the sending tests: two staff members of shop@example.com, order files in
 // the order folders and objects in the s3 peer's account bucket.
@@ -60,6 +63,89 @@ inline void clearOrders()
     QDir backups(Utils::ordersFolder + QStringLiteral("b/"));
     for (const QString& name : backups.entryList(QDir::Files))
         backups.remove(name);
+}
+
+// The supplier's EDI record: FTP to the local server as "edi", the password enciphered.
+inline void writeEdi(const QString& enabled, const QString& remote)
+{
+    QSettings edi(Utils::cfgFolder + QStringLiteral("/edi.cfg"), QSettings::IniFormat);
+    edi.clear();
+    edi.setValue(QStringLiteral("ediEnabled"), enabled);
+    edi.setValue(QStringLiteral("ediRemote"), remote);
+    edi.setValue(QStringLiteral("ediAddress"), QStringLiteral("127.0.0.1"));
+    edi.setValue(QStringLiteral("ediScheme"), QStringLiteral("ftp"));
+    edi.setValue(QStringLiteral("ediUserName"), QStringLiteral("edi"));
+    SimpleCrypt crypt(CloudTest::cipherKey);
+    crypt.setIntegrity(SimpleCrypt::Sha1Check);
+    edi.setValue(
+        QStringLiteral("ediUserPass"),
+        QString::fromLatin1(crypt.encryptToByteArray(Peers::ftpPassword.toUtf8()).toBase64()));
+}
+
+// The deployment of a posting run: the store, the mail stand-in and the connectivity page.
+inline QMap<QString, QString> postingDeployment(const S3Peer& peer, const QString& mailFixture,
+                                                const QString& pagesFixture)
+{
+    QMap<QString, QString> values = CloudTest::storageDeployment(peer);
+    const QMap<QString, QString> mail = CloudTest::Deployment::standard(mailFixture);
+    for (auto it = mail.begin(); it != mail.end(); ++it)
+        values.insert(it.key(), it.value());
+    values.insert(QStringLiteral("mail/noReplySender"), QStringLiteral("no-reply@mail.test"));
+    values.insert(QStringLiteral("cloud/connectivityUrl"),
+                  QStringLiteral("http://127.0.0.1:%1/").arg(CloudTest::peerPort(pagesFixture)));
+    return values;
+}
+
+// The supplier's server, the account's name, both mail addresses and the tracking copy.
+inline void usePostingSettings(int ftpPort)
+{
+    Utils::settings->setValue(QStringLiteral("ftpPort_i"), ftpPort);
+    Utils::iniSettings->setValue(QStringLiteral("busNames/C111111"),
+                                 QStringLiteral("Acme  Blinds (UK)"));
+    Utils::settings->setValue(QStringLiteral("ordersemail"),
+                              QStringLiteral("orders@supplier.test"));
+    Utils::settings->setValue(QStringLiteral("emailconf_s"), account);
+    Utils::settings->setValue(QStringLiteral("saveins3_b"), true);
+}
+
+// The files on the supplier's FTP server, sorted.
+inline QStringList supplierUploads(const QString& ftpFixture)
+{
+    return QDir(Peers::dir(ftpFixture) + QStringLiteral("/root/Orders"))
+        .entryList(QDir::Files, QDir::Name);
+}
+
+inline bool clearSupplierUploads(const QString& ftpFixture)
+{
+    QDir orders(Peers::dir(ftpFixture) + QStringLiteral("/root/Orders"));
+    bool ok = true;
+    for (const QString& name : orders.entryList(QDir::Files))
+        ok = orders.remove(name) && ok;
+    return ok;
+}
+
+// The messages the mail stand-in accepted, in the order it got them.
+inline QList<QJsonObject> spool(const QString& mailFixture)
+{
+    QList<QJsonObject> out;
+    QDir dir(CloudTest::peerDir(mailFixture) + QStringLiteral("/spool"));
+    QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+    for (const QString& n : names) {
+        if (!n.endsWith(QLatin1String(".tmp")))
+            out << QJsonDocument::fromJson(
+                       TestSupport::readFile(dir.filePath(n + QStringLiteral("/message.json"))))
+                       .object();
+    }
+    return out;
+}
+
+inline void clearSpool(const QString& mailFixture)
+{
+    const QString dir = CloudTest::peerDir(mailFixture) + QStringLiteral("/spool");
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
 }
 
 inline QString folderOf(VeskOrder::OrderState state)

@@ -35,12 +35,11 @@ private slots:
 
 private:
     QString fixture(const QString& kind) const { return m_set + "_" + kind; }
-    void writeEdi(const QString& enabled, const QString& remote);
     void queueOrders(int count);
-    QList<QJsonObject> spool() const;
+    QList<QJsonObject> spool() const { return SendingTest::spool(fixture("mail")); }
     QStringList subjects() const;
     // The files on the supplier's server, sorted.
-    QStringList uploads() const;
+    QStringList uploads() const { return supplierUploads(fixture("ftp")); }
     // Starts a run and waits for its end: the final empty report, a failure or silence.
     QStringList run(int expectedReports, int waitMs = 20000);
 
@@ -70,26 +69,11 @@ void TestPosting::init()
 {
     QVERIFY(m_peer->reset());
     QVERIFY(CloudTest::setMailMode(fixture("mail"), "ok", 0));
-    QDir(CloudTest::peerDir(fixture("mail")) + "/spool").removeRecursively();
-    QDir().mkpath(CloudTest::peerDir(fixture("mail")) + "/spool");
-    QMap<QString, QString> values = CloudTest::storageDeployment(*m_peer);
-    const QMap<QString, QString> mail = Deployment::standard(fixture("mail"));
-    for (auto it = mail.begin(); it != mail.end(); ++it)
-        values.insert(it.key(), it.value());
-    values.insert("mail/noReplySender", "no-reply@mail.test");
-    values.insert(
-        "cloud/connectivityUrl",
-        QStringLiteral("http://127.0.0.1:%1/").arg(CloudTest::peerPort(fixture("pages"))));
-    m_deployment.use(values);
+    clearSpool(fixture("mail"));
+    m_deployment.use(postingDeployment(*m_peer, fixture("mail"), fixture("pages")));
     resetSettings();
-    Utils::settings->setValue("ftpPort_i", Peers::port(fixture("ftp")));
-    Utils::iniSettings->setValue("busNames/C111111", "Acme  Blinds (UK)");
-    QDir orders(Peers::dir(fixture("ftp")) + "/root/Orders");
-    for (const QString& name : orders.entryList(QDir::Files))
-        QVERIFY(orders.remove(name));
-    Utils::settings->setValue("ordersemail", "orders@supplier.test");
-    Utils::settings->setValue("emailconf_s", "shop@example.com");
-    Utils::settings->setValue("saveins3_b", true);
+    usePostingSettings(Peers::port(fixture("ftp")));
+    QVERIFY(clearSupplierUploads(fixture("ftp")));
     clearOrders();
     QFile::remove(Utils::cfgFolder + "/edi.cfg");
     writeEdi("0", "Varlo Shutters EDI");
@@ -99,41 +83,10 @@ void TestPosting::init()
     clearCloud(*m_cloud);
 }
 
-void TestPosting::writeEdi(const QString& enabled, const QString& remote)
-{
-    QSettings edi(Utils::cfgFolder + "/edi.cfg", QSettings::IniFormat);
-    edi.clear();
-    edi.setValue("ediEnabled", enabled);
-    edi.setValue("ediRemote", remote);
-    edi.setValue("ediAddress", "127.0.0.1");
-    edi.setValue("ediScheme", "ftp");
-    edi.setValue("ediUserName", "edi");
-    SimpleCrypt crypt(CloudTest::cipherKey);
-    crypt.setIntegrity(SimpleCrypt::Sha1Check);
-    edi.setValue(
-        "ediUserPass",
-        QString::fromLatin1(crypt.encryptToByteArray(Peers::ftpPassword.toUtf8()).toBase64()));
-}
-
 void TestPosting::queueOrders(int count)
 {
     for (int i = 0; i < count; ++i)
         QVERIFY(writeOrder(VeskOrder::ForPosting, kIds[i]));
-}
-
-QList<QJsonObject> TestPosting::spool() const
-{
-    QList<QJsonObject> out;
-    QDir dir(CloudTest::peerDir(fixture("mail")) + "/spool");
-    QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    std::sort(names.begin(), names.end(),
-              [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
-    for (const QString& n : names) {
-        if (!n.endsWith(".tmp"))
-            out << QJsonDocument::fromJson(TestSupport::readFile(dir.filePath(n + "/message.json")))
-                       .object();
-    }
-    return out;
 }
 
 namespace {
@@ -177,11 +130,6 @@ QStringList TestPosting::subjects() const
     for (const QJsonObject& m : spool())
         out << field(m, "subject");
     return out;
-}
-
-QStringList TestPosting::uploads() const
-{
-    return QDir(Peers::dir(fixture("ftp")) + "/root/Orders").entryList(QDir::Files, QDir::Name);
 }
 
 QStringList TestPosting::run(int expectedReports, int waitMs)
