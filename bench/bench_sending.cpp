@@ -3,8 +3,8 @@
 // same run that issues the same requests the same way. Smoke run by default (3 orders, 10
 // transfer objects, one round, no target check); VLO_BENCH_FULL=1 runs 200 orders through the
 // chain, one step with 2 000 against one with 20 orders waiting, and a fetch of 500 objects,
-// and fails over target. The full run takes about three minutes: five interleaved rounds of
-// the fetch and the steps, three of the chain, whose rounds take some 20 s each.
+// and fails over target. The full run takes four to five minutes: two interleaved rounds of
+// the chain (each of its runs takes over half a minute), five of the steps and of the fetch.
 #include "admin/ediconfig.h"
 #include "bench/benchsupport.h"
 #include "output/documents.h"
@@ -12,6 +12,7 @@
 #include "storage/qamazonconnection.h"
 #include "tests/cloud/sendingtest.h"
 
+#include <QDateTime>
 #include <QHttpMultiPart>
 #include <QTextDocumentFragment>
 #include <QTimer>
@@ -64,12 +65,12 @@ QStringList postAll(CloudComms& cloud, int waitMs)
 {
     QStringList texts;
     QEventLoop loop;
-    const auto connection = QObject::connect(&cloud, &CloudComms::asyncResult, &loop,
-                                             [&](const QString& text) {
-                                                 texts << text;
-                                                 if (!cloud.postingLive())
-                                                     loop.quit();
-                                             });
+    const auto connection =
+        QObject::connect(&cloud, &CloudComms::asyncResult, &loop, [&](const QString& text) {
+            texts << text;
+            if (!cloud.postingLive())
+                loop.quit();
+        });
     QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
     cloud.asyncPostOrders();
     if (cloud.postingLive())
@@ -172,18 +173,17 @@ public:
         QNetworkRequest request{m_check};
         request.setTransferTimeout(10000);
         QNetworkReply* reply = manager.get(request);
-        const bool ok = CloudComms::waitForReply(reply)
-            && reply->error() == QNetworkReply::NoError && reply->bytesAvailable() > 0;
+        const bool ok = CloudComms::waitForReply(reply) && reply->error() == QNetworkReply::NoError
+            && reply->bytesAvailable() > 0;
         ++(ok ? m_checks : m_failures);
         return ok;
     }
 
     void upload(const QString& xml, int i)
     {
-        const QUrl url =
-            EdiConfig::supplierUrl(QStringLiteral("ftp"), QStringLiteral("127.0.0.1"),
-                                   QStringLiteral("edi"), Peers::ftpPassword,
-                                   QStringLiteral("/Orders/Shutter_floor_%1.xml").arg(i));
+        const QUrl url = EdiConfig::supplierUrl(
+            QStringLiteral("ftp"), QStringLiteral("127.0.0.1"), QStringLiteral("edi"),
+            Peers::ftpPassword, QStringLiteral("/Orders/Shutter_floor_%1.xml").arg(i));
         FileTransfer transfer;
         QEventLoop loop;
         QObject::connect(&transfer, &FileTransfer::finished, &loop, &QEventLoop::quit);
@@ -211,8 +211,9 @@ public:
         text("text", m_text);
         QHttpPart part;
         part.setRawHeader("Content-Type", "application/octet-stream");
-        part.setRawHeader("Content-Disposition", "form-data; name=\"attachment\"; filename=\""
-                              + attachmentName.toUtf8() + '"');
+        part.setRawHeader("Content-Disposition",
+                          "form-data; name=\"attachment\"; filename=\"" + attachmentName.toUtf8()
+                              + '"');
         QFile file(attachment);
         if (file.open(QIODevice::ReadOnly))
             part.setBody(file.readAll());
@@ -237,12 +238,12 @@ public:
             return;
         }
         QAmazonConnection* s3 = m_cloud.connection();
-        QNetworkReply* reply = s3->putDataToFile(
-            account + QStringLiteral("/jbs/%1.vesk").arg(id), kBucket, file.readAll(), false);
+        QNetworkReply* reply = s3->putDataToFile(account + QStringLiteral("/jbs/%1.vesk").arg(id),
+                                                 kBucket, file.readAll(), false);
         if (reply->error() != QNetworkReply::NoError)
             ++m_failures;
-        reply = s3->putDataToFile(account + QStringLiteral("/mod/jbs"), kBucket, QByteArray(),
-                                  false);
+        reply =
+            s3->putDataToFile(account + QStringLiteral("/mod/jbs"), kBucket, QByteArray(), false);
         if (reply->error() != QNetworkReply::NoError)
             ++m_failures;
     }
@@ -263,8 +264,7 @@ public:
                  QStringLiteral("Acme-Blinds-UK <%1>").arg(account),
                  QStringLiteral("Varlo Shutters Order from: Acme  Blinds (UK) Ref: Ref ")
                      + id.right(1),
-                 xml,
-                 QStringLiteral("Shutter_floor_%1.xml").arg(i));
+                 xml, QStringLiteral("Shutter_floor_%1.xml").arg(i));
             mail(account, QStringLiteral("Varlo Shutters App<no-reply@mail.test>"),
                  QStringLiteral("Your Varlo Shutters order has been sent to Quillane: Ref ")
                      + id.right(1),
@@ -299,7 +299,8 @@ QString mailBody(const QString& id)
 void chain(Cloud& cloud)
 {
     const int orders = fullSizes() ? 200 : 3;
-    const int runs = fullSizes() ? 3 : 1;
+    // A round of the full run takes over a minute: two, one in each order, keep the run short.
+    const int runs = fullSizes() ? 2 : 1;
     const int waitMs = fullSizes() ? 240000 : 60000;
     // The floor's files: the orders to attach and the XML the chain would upload.
     Bench::check(queueOrders(orders), "the orders are queued");
@@ -311,24 +312,24 @@ void chain(Cloud& cloud)
         Bench::check(queueOrders(orders), "the orders are queued");
         clearSpool(kMail);
         Bench::check(clearSupplierUploads(kFtp), "the supplier's folder is emptied");
-        clearCloud(cloud);
+        clearCloudFolder(cloud, QStringLiteral("/jbs/"));
+        clearCloudFolder(cloud, QStringLiteral("/mod/"));
     };
     QStringList reports;
-    const Timed measured{prepare, [&] { reports = postAll(cloud, waitMs); },
-                         [&] {
-                             Bench::check(reports == QStringList(QVector<QString>(orders + 1)
-                                                                     .toList()),
-                                          "the chain reports each order and its end, no failure");
-                             Bench::check(files(VeskOrder::ForPosting).isEmpty()
-                                              && files(VeskOrder::Posted).size() == orders,
-                                          "every order is in posted/");
-                             Bench::check(supplierUploads(kFtp).size() == orders,
-                                          "every order is on the supplier's server");
-                             Bench::check(spool(kMail).size() == 2 * orders,
-                                          "two mails are spooled per order");
-                             Bench::check(keyCount(cloud, QStringLiteral("jbs/")) == orders,
-                                          "every order has its tracking copy");
-                         }};
+    const Timed measured{
+        prepare, [&] { reports = postAll(cloud, waitMs); },
+        [&] {
+            Bench::check(reports == QStringList(QVector<QString>(orders + 1).toList()),
+                         "the chain reports each order and its end, no failure");
+            Bench::check(files(VeskOrder::ForPosting).isEmpty()
+                             && files(VeskOrder::Posted).size() == orders,
+                         "every order is in posted/");
+            Bench::check(supplierUploads(kFtp).size() == orders,
+                         "every order is on the supplier's server");
+            Bench::check(spool(kMail).size() == 2 * orders, "two mails are spooled per order");
+            Bench::check(keyCount(cloud, QStringLiteral("jbs/")) == orders,
+                         "every order has its tracking copy");
+        }};
     const Timed bare{prepare, [&] { floor.run(orders); },
                      [&] {
                          Bench::check(floor.failures() == 0 && floor.checks() == orders + 1,
@@ -347,7 +348,7 @@ void steps(Cloud& cloud)
 {
     const int few = fullSizes() ? 20 : 3;
     const int many = fullSizes() ? 2000 : 30;
-    const int timed = fullSizes() ? 6 : 1;
+    const int timed = fullSizes() ? 5 : 1;
     const int runs = rounds();
     std::vector<qint64> fewTimes;
     std::vector<qint64> manyTimes;
@@ -366,8 +367,8 @@ void steps(Cloud& cloud)
         Bench::check(files(VeskOrder::Posted).size() == timed + 1
                          && files(VeskOrder::ForPosting).size() == queued - timed - 1,
                      "each step moved one order to posted/");
-        Bench::check(supplierUploads(kFtp).size() == timed + 1 && spool(kMail).size()
-                             == 2 * (timed + 1),
+        Bench::check(supplierUploads(kFtp).size() == timed + 1
+                         && spool(kMail).size() == 2 * (timed + 1),
                      "each step uploaded its order and sent both mails");
         into.insert(into.end(), times.begin(), times.end());
     };
@@ -389,71 +390,84 @@ void steps(Cloud& cloud)
 void fetch(Cloud& cloud)
 {
     const int objects = fullSizes() ? 500 : 10;
-    const QString user = QStringLiteral("fitter");
     const QString prefix = account + QStringLiteral("/xfer/fitter/");
-    Utils::settings->setValue(QStringLiteral("userID_s"), user);
+    Utils::settings->setValue(QStringLiteral("userID_s"), QStringLiteral("fitter"));
     Utils::settings->setValue(QStringLiteral("cld_b"), true);
     // Broken on purpose: objects too short to be orders are never written to "in/".
     const QByteArray content =
         Bench::broken() ? QByteArray("{\"orderID\":\"x\"}") : orderBytes(orderID(0));
-    QStringList keys;
-    for (int i = 0; i < objects; ++i)
-        keys << prefix + orderID(i);
-
+    // Each fetch its own names, so the archive need not be emptied between them (one delete
+    // per object); an earlier run's objects are told apart by the time of this one.
+    clearCloudFolder(cloud, QStringLiteral("/xfer/fitter/"));
+    const QString token = QString::number(QDateTime::currentMSecsSinceEpoch());
+    int fetches = 0;
+    QStringList names;
     auto prepare = [&] {
         clearOrders();
-        clearCloud(cloud);
+        names.clear();
+        QStringList keys;
+        for (int i = 0; i < objects; ++i) {
+            names << QStringLiteral("%1-%2-%3")
+                         .arg(token)
+                         .arg(fetches)
+                         .arg(i, 5, 10, QLatin1Char('0'));
+            keys << prefix + names.last();
+        }
+        ++fetches;
         Bench::check(seedKeys(kS3, keys, content), "the transfer objects are seeded");
     };
     auto arrived = [&] {
-        return keyCount(cloud, QStringLiteral("xfer/fitter/")) == 0
-            && keyCount(cloud, QStringLiteral("a/")) == objects;
+        const QStringList archived = cloudKeys(cloud, account + QStringLiteral("/a/"));
+        const bool all = std::all_of(names.begin(), names.end(), [&](const QString& name) {
+            return archived.contains(account + QStringLiteral("/a/") + name);
+        });
+        return all && cloudKeys(cloud, prefix).isEmpty();
     };
     QStringList reports;
-    const Timed measured{prepare,
-                         [&] {
-                             reports.clear();
-                             const auto c = QObject::connect(
-                                 &cloud, &CloudComms::asyncResult,
-                                 [&](const QString& text) { reports << text; });
-                             StorageTest::inEventLoop([&] { cloud.getTransfers(); });
-                             QObject::disconnect(c);
-                         },
-                         [&] {
-                             Bench::check(files(VeskOrder::Received).size() == objects,
-                                          "every object is in in/");
-                             Bench::check(reports == QStringList(QVector<QString>(objects)
-                                                                     .toList()),
-                                          "the fetch reports each object, no failure");
-                             Bench::check(arrived(), "every object is archived and removed");
-                         }};
+    const Timed measured{
+        prepare,
+        [&] {
+            reports.clear();
+            const auto c = QObject::connect(&cloud, &CloudComms::asyncResult,
+                                            [&](const QString& text) { reports << text; });
+            StorageTest::inEventLoop([&] { cloud.getTransfers(); });
+            QObject::disconnect(c);
+        },
+        [&] {
+            QStringList received = files(VeskOrder::Received);
+            QStringList expected = names;
+            expected.sort();
+            Bench::check(received == expected, "every object is in in/");
+            Bench::check(reports == QStringList(QVector<QString>(objects).toList()),
+                         "the fetch reports each object, no failure");
+            Bench::check(arrived(), "every object is archived and removed");
+        }};
     int failures = 0;
-    const Timed bare{prepare,
-                     [&] {
-                         failures = 0;
-                         StorageTest::inEventLoop([&] {
-                             QAmazonConnection* s3 = cloud.connection();
-                             const QStringList listed = s3->getCloudDirContents(kBucket, prefix);
-                             failures += listed.size() == objects ? 0 : 1;
-                             for (const QString& key : listed) {
-                                 const QString name = key.section(QLatin1Char('/'), -1);
-                                 QNetworkReply* reply =
-                                     s3->getReplyIfModified(kBucket.toUtf8(), key.toUtf8(), {});
-                                 if (reply->error() != QNetworkReply::NoError
-                                     || reply->bytesAvailable() <= 0)
-                                     ++failures;
-                                 if (!s3->putCopy(key, account + QStringLiteral("/a/") + name,
-                                                  kBucket))
-                                     ++failures;
-                                 if (!s3->remove(key, kBucket))
-                                     ++failures;
-                             }
-                         });
-                     },
-                     [&] {
-                         Bench::check(failures == 0, "the floor's requests all succeed");
-                         Bench::check(arrived(), "the floor archived and removed every object");
-                     }};
+    const Timed bare{
+        prepare,
+        [&] {
+            failures = 0;
+            StorageTest::inEventLoop([&] {
+                QAmazonConnection* s3 = cloud.connection();
+                const QStringList listed = s3->getCloudDirContents(kBucket, prefix);
+                failures += listed.size() == objects ? 0 : 1;
+                for (const QString& key : listed) {
+                    const QString name = key.section(QLatin1Char('/'), -1);
+                    QNetworkReply* reply =
+                        s3->getReplyIfModified(kBucket.toUtf8(), key.toUtf8(), {});
+                    if (reply->error() != QNetworkReply::NoError || reply->bytesAvailable() <= 0)
+                        ++failures;
+                    if (!s3->putCopy(key, account + QStringLiteral("/a/") + name, kBucket))
+                        ++failures;
+                    if (!s3->remove(key, kBucket))
+                        ++failures;
+                }
+            });
+        },
+        [&] {
+            Bench::check(failures == 0, "the floor's requests all succeed");
+            Bench::check(arrived(), "the floor archived and removed every object");
+        }};
     const Bench::Pair time = interleaved(rounds(), measured, bare);
     clearOrders();
     std::printf("fetch of %d transfer objects\n", objects);
@@ -491,8 +505,11 @@ int main(int argc, char** argv)
     VeskOrder order;
     Cloud cloud(&order);
     Bench::check(cloud.configured(), "the online services are configured");
+    QElapsedTimer clock;
+    clock.start();
     chain(cloud);
     steps(cloud);
     fetch(cloud);
+    std::printf("(the run took %.0f s)\n", clock.elapsed() / 1000.0);
     return Bench::exitCode();
 }

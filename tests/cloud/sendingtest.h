@@ -222,14 +222,19 @@ inline QStringList cloudKeys(CloudComms& cloud, const QString& prefix)
     return keys;
 }
 
+// Removes the objects of one folder of the account, such as "/jbs/".
+inline void clearCloudFolder(CloudComms& cloud, const QString& folder)
+{
+    for (const QString& key : cloudKeys(cloud, account + folder))
+        StorageTest::inEventLoop([&] { cloud.connection()->remove(key, "bk"); });
+}
+
 // Removes the objects the sending tests make.
 inline void clearCloud(CloudComms& cloud)
 {
     for (const char* folder :
-         {"/xfer/fitter/", "/xfer/fitter/sub/", "/xfer/admin/", "/a/", "/jbs/", "/mod/"}) {
-        for (const QString& key : cloudKeys(cloud, account + QLatin1String(folder)))
-            StorageTest::inEventLoop([&] { cloud.connection()->remove(key, "bk"); });
-    }
+         {"/xfer/fitter/", "/xfer/fitter/sub/", "/xfer/admin/", "/a/", "/jbs/", "/mod/"})
+        clearCloudFolder(cloud, QLatin1String(folder));
 }
 
 }
