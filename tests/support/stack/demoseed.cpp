@@ -152,8 +152,7 @@ bool seedSupplier(const QString& dir)
     if (!SupplierFiles::write(root + QStringLiteral("/Addresses/") + kCustomer
                                   + QStringLiteral(".txt"),
                               addresses, Utf16LeBom)
-        || !SupplierFiles::write(root + QStringLiteral("/Addresses/StockV2.txt"), stock,
-                                 EightBit))
+        || !SupplierFiles::write(root + QStringLiteral("/Addresses/StockV2.txt"), stock, EightBit))
         return fail(QStringLiteral("cannot write the supplier's files in ") + root);
     return QDir().mkpath(root + QStringLiteral("/Orders"))
         || fail(QStringLiteral("cannot make ") + root + QStringLiteral("/Orders"));
@@ -226,9 +225,9 @@ int main(int argc, char** argv)
         }
         g_args.insert(a.left(at), a.mid(at + 1));
     }
-    for (const char* key : {"catalogue", "vloIni", "s3Port", "mailPort", "pagesPort", "ftpPort",
-                            "ftpUser", "accountBucket", "codesBucket", "endpointHost",
-                            "mailCredential", "mailDomain"}) {
+    for (const char* key :
+         {"catalogue", "vloIni", "s3Port", "mailPort", "pagesPort", "ftpPort", "ftpUser",
+          "accountBucket", "codesBucket", "endpointHost", "mailCredential", "mailDomain"}) {
         if (arg(QLatin1String(key)).isEmpty()) {
             std::fprintf(stderr, "vlo_demo_seed: %s is missing\n", key);
             return 2;
@@ -239,7 +238,7 @@ int main(int argc, char** argv)
     quint64 key = 0;
     while (key == 0)
         key = QRandomGenerator::system()->generate64();
-    const bool ok = seedStore(dir, key) && seedSupplier(dir) && seedPages(dir)
-        && writeDeployment(dir, key);
+    const bool ok =
+        seedStore(dir, key) && seedSupplier(dir) && seedPages(dir) && writeDeployment(dir, key);
     return ok ? 0 : 1;
 }
