@@ -96,6 +96,7 @@ private slots:
     void seededObjects();
     void peersAnswer();
     void certificatesAreVerified();
+    void demoLogin();
     void secondUpKeepsPackageDates();
     void downLeavesNoPeer();
     void upAndDownTwice();
@@ -206,6 +207,27 @@ void TestPeerStack::certificatesAreVerified()
     const QNetworkReply::NetworkError named = fetch(kBucket + QStringLiteral(".s3.localtest"));
     QVERIFY2(named != QNetworkReply::SslHandshakeFailedError, "the stack's CA is not trusted");
     QCOMPARE(fetch(QStringLiteral("localhost")), QNetworkReply::SslHandshakeFailedError);
+}
+
+void TestPeerStack::demoLogin()
+{
+    // The password login of the demo account brings in what the demo needs to price and send.
+    Utils::settings->clear();
+    Utils::iniSettings->clear();
+    auto c = cloud();
+    QCOMPARE(c->registerAtVLO(kAccount, QString(), QStringLiteral("demo1234"), true), QString());
+    QCOMPARE(Utils::settings->value("regem_s").toString(), kAccount);
+    QCOMPARE(Utils::settings->value("list1_sl").toStringList(),
+             (QStringList{"Collect", "Deliver"}));
+    QCOMPARE(Utils::settings->value("showPrices_b").toBool(), true);
+    QCOMPARE(Utils::iniSettings->value("tradeDiscount_d").toInt(), 10);
+    QCOMPARE(Utils::iniSettings->value("busNames/C123456").toString(),
+             QString("Demo Shutters Ltd"));
+    QVERIFY(Utils::iniSettings->contains("staff/2"));
+    QVERIFY(Utils::settings->value("lead_time_i").toInt() > 0);
+    QByteArray counter;
+    QCOMPARE(c->getCloudData(c->connection(), counter, "nxtdev", kAccount), 0);
+    QCOMPARE(counter, QByteArray("2"));
 }
 
 void TestPeerStack::secondUpKeepsPackageDates()
