@@ -43,9 +43,9 @@ QList<int> peerPids(const QString& dir)
     QList<int> pids;
     const QMap<QString, QString> env = stackEnv(dir);
     for (const char* peer : {"ftp", "mail", "pages", "s3"}) {
-        const int pid = env.value(QStringLiteral("VLO_STACK_%1_PID").arg(
-                                      QString::fromLatin1(peer).toUpper()))
-                            .toInt();
+        const int pid =
+            env.value(QStringLiteral("VLO_STACK_%1_PID").arg(QString::fromLatin1(peer).toUpper()))
+                .toInt();
         if (pid > 0
             && TestSupport::readFile(dir + QStringLiteral("/peers/%1/pid").arg(QLatin1String(peer)))
                     .trimmed()
@@ -153,8 +153,8 @@ void TestPeerStack::seededObjects()
     shared.sort();
     account.sort();
     QCOMPARE(shared, (QStringList{"0_cfg/V3VeskData.zip", "0_cfg/VeskCfg.zip", "0_cfg/un.ini"}));
-    QCOMPARE(account, (QStringList{kAccount + "/enc", kAccount + "/nxtdev",
-                                   kAccount + "/st/vlo.ini"}));
+    QCOMPARE(account,
+             (QStringList{kAccount + "/enc", kAccount + "/nxtdev", kAccount + "/st/vlo.ini"}));
 }
 
 void TestPeerStack::peersAnswer()
@@ -237,8 +237,8 @@ void TestPeerStack::secondUpKeepsPackageDates()
     const QMap<QString, QString> env = stackEnv(m_dir);
     QCOMPARE(stack(withParent({"up", m_dir, "--seed", "demo"})), QString());
     const QMap<QString, QString> again = stackEnv(m_dir);
-    for (const char* key : {"VLO_STACK_S3_PORT", "VLO_STACK_MAIL_PORT", "VLO_STACK_PAGES_PORT",
-                            "VLO_STACK_FTP_PORT"})
+    for (const char* key :
+         {"VLO_STACK_S3_PORT", "VLO_STACK_MAIL_PORT", "VLO_STACK_PAGES_PORT", "VLO_STACK_FTP_PORT"})
         QCOMPARE(again.value(key), env.value(key));
     QVERIFY(again.value("VLO_STACK_S3_PID") != env.value("VLO_STACK_S3_PID"));
     QCOMPARE(packageDates(), before);
