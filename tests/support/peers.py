@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """Local network peers for the tests, on 127.0.0.1 and free ports.
 
-usage: peers.py start KIND STATEDIR [--fixtures DIR] [--lifetime SECONDS]
-       peers.py stop STATEDIR
+usage: peers.py start KIND STATEDIR [--fixtures DIR] [--lifetime SECONDS] [--parent-pid PID]
+                 [--port N] [--data DIR] [--ca DIR] [--buckets a,b]
+                 [--credential USER:KEY] [--domain DOMAIN]
+       peers.py stop|pause|resume STATEDIR
 
 KIND is one of:
   ftp        FTP server, user "edi", root STATEDIR/root seeded from --fixtures, writable;
@@ -26,7 +28,11 @@ KIND is one of:
 
 "start" returns once the server listens; the port is in STATEDIR/port, the pid in
 STATEDIR/pid. Every server exits by itself after --lifetime seconds, or once the process
-given by --parent-pid is gone.
+given by --parent-pid is gone. "start" empties STATEDIR first; --data DIR names a folder it
+leaves alone for what a restart keeps (the FTP root, the object store, the mail spool, the
+pages; --fixtures seeds it only when it is new). --port binds a given port instead of a free
+one. --ca DIR holds a CA (made there when missing, valid ten years) that the HTTPS kinds use
+instead of a CA of their own. "pause" and "resume" stop and continue the server's processes.
 """
 import argparse
 import http.server
@@ -61,18 +67,34 @@ def log_line(state, name, text):
         f.write(text + "\n")
 
 
+# Set from the command line: a kept port (0: a free one), a kept data folder, a shared CA.
+PORT = 0
+DATA = None
+SHARED_CA = None
+# Server certificates of a kept stack outlive a test run.
+SERVER_DAYS = "2"
+
+
+def data_folder(state, name, fixtures=None):
+    """The folder a kind keeps its data in: --data when given (seeded from fixtures only
+    when new), else STATEDIR/name (seeded from fixtures at every start)."""
+    folder = DATA or os.path.join(state, name)
+    if fixtures and os.path.isdir(fixtures) and not os.path.exists(folder):
+        shutil.copytree(fixtures, folder)
+    return folder
+
+
 def serve_ftp(state, fixtures, slow, supplier=False):
     from pyftpdlib.authorizers import DummyAuthorizer
     from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
     from pyftpdlib.servers import FTPServer
 
-    root = os.path.join(state, "root")
-    if fixtures and os.path.isdir(fixtures):
-        shutil.copytree(fixtures, root)
+    root = data_folder(state, "root", fixtures)
     os.makedirs(os.path.join(root, "Orders"), exist_ok=True)
-    # A file large enough to take about 20 s on the slow server.
-    with open(os.path.join(root, "big.bin"), "wb") as f:
-        f.write(bytes((i * 7 + i // 256) % 256 for i in range(SLOW_FILE_SIZE)))
+    if not DATA:
+        # A file large enough to take about 20 s on the slow server.
+        with open(os.path.join(root, "big.bin"), "wb") as f:
+            f.write(bytes((i * 7 + i // 256) % 256 for i in range(SLOW_FILE_SIZE)))
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(FTP_USER, FTP_PASSWORD, root, perm="elradfmwMT")
@@ -91,7 +113,7 @@ def serve_ftp(state, fixtures, slow, supplier=False):
         class Slow(ThrottledDTPHandler):
             write_limit = 1024
         Handler.dtp_handler = Slow
-    server = FTPServer(("127.0.0.1", 0), Handler)
+    server = FTPServer(("127.0.0.1", PORT), Handler)
     write_atomic(os.path.join(state, "port"), str(server.address[1]))
     server.serve_forever()
 
@@ -129,22 +151,40 @@ def serve_stall(state):
         held.append(conn)
 
 
+def make_ca(folder, days, name):
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                    "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", "ca.key.tmp",
+                    "-out", "ca.pem.tmp", "-days", days, "-subj", "/CN=" + name,
+                    "-addext", "basicConstraints=critical,CA:TRUE",
+                    "-addext", "keyUsage=critical,keyCertSign,cRLSign"],
+                   cwd=folder, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.chmod(os.path.join(folder, "ca.key.tmp"), 0o600)
+    os.replace(os.path.join(folder, "ca.key.tmp"), os.path.join(folder, "ca.key"))
+    os.replace(os.path.join(folder, "ca.pem.tmp"), os.path.join(folder, "ca.pem"))
+
+
 def make_certificates(state):
     def run(*args):
         subprocess.run(["openssl"] + list(args), cwd=state, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
-    run("req", "-x509", *ec, "-keyout", "ca.key", "-out", "ca.pem", "-days", "2",
-        "-subj", "/CN=Vlo Test CA",
-        "-addext", "basicConstraints=critical,CA:TRUE",
-        "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+    if SHARED_CA:
+        # One CA for every peer of a stack, made once: the stack's trust stays valid.
+        os.makedirs(SHARED_CA, exist_ok=True)
+        if not os.path.exists(os.path.join(SHARED_CA, "ca.pem")):
+            make_ca(SHARED_CA, "3650", "Vlo Local Stack CA")
+        for name in ("ca.pem", "ca.key"):
+            shutil.copyfile(os.path.join(SHARED_CA, name), os.path.join(state, name))
+        os.chmod(os.path.join(state, "ca.key"), 0o600)
+    else:
+        make_ca(state, "2", "Vlo Test CA")
     run("req", *ec, "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1")
     with open(os.path.join(state, "server.ext"), "w") as f:
         f.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
                 "keyUsage=critical,digitalSignature\nextendedKeyUsage=serverAuth\n")
     run("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
-        "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "server.ext")
+        "-CAcreateserial", "-out", "server.pem", "-days", SERVER_DAYS, "-extfile", "server.ext")
 
 
 def serve_https(state, auth=False):
@@ -191,7 +231,7 @@ def serve_https(state, auth=False):
                 return
             self.RequestHandlerClass(conn, client_address, self)
 
-    server = Server(("127.0.0.1", 0), Handler)
+    server = Server(("127.0.0.1", PORT), Handler)
     write_atomic(os.path.join(state, "port"), str(server.server_address[1]))
     server.serve_forever()
 
@@ -226,7 +266,8 @@ def issue_certificate(state, name, sans):
                 "keyUsage=critical,digitalSignature\nextendedKeyUsage=serverAuth\n"
                 % ",".join(sans))
     run("x509", "-req", "-in", name + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key",
-        "-CAcreateserial", "-out", name + ".pem", "-days", "2", "-extfile", name + ".ext")
+        "-CAcreateserial", "-out", name + ".pem", "-days", SERVER_DAYS, "-extfile",
+        name + ".ext")
 
 
 class TlsServer(http.server.ThreadingHTTPServer):
@@ -283,12 +324,14 @@ def serve_mail(state, options):
 
     make_certificates(state)
     issue_certificate(state, "mail", ["DNS:localhost", "IP:127.0.0.1"])
-    spool = os.path.join(state, "spool")
+    spool = data_folder(state, "spool")
     os.makedirs(spool, exist_ok=True)
     expected_auth = "Basic " + base64.b64encode(options.credential.encode()).decode()
     messages_path = "/v3/%s/messages" % options.domain
     lock = threading.Lock()
-    shared = {"n": 0, "modes": []}
+    # A kept spool goes on after the messages of earlier runs.
+    kept = [int(n) for n in os.listdir(spool) if n.isdigit()]
+    shared = {"n": max(kept, default=0), "modes": []}
 
     class Handler(http.server.BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
@@ -384,7 +427,7 @@ def serve_mail(state, options):
         def log_message(self, fmt, *args):
             pass
 
-    server = TlsServer(("127.0.0.1", 0), Handler)
+    server = TlsServer(("127.0.0.1", PORT), Handler)
     server.context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     server.context.load_cert_chain(os.path.join(state, "mail.pem"),
                                    os.path.join(state, "mail.key"))
@@ -411,10 +454,8 @@ def serve_pages(state, fixtures, tls=False):
     /big?bytes=N streams N bytes with their length."""
     import urllib.parse
 
-    pages = os.path.join(state, "pages")
-    if fixtures and os.path.isdir(fixtures):
-        shutil.copytree(fixtures, pages)
-    else:
+    pages = data_folder(state, "pages", fixtures)
+    if not os.path.isdir(pages):
         os.makedirs(pages)
         with open(os.path.join(pages, "index.html"), "w") as f:
             f.write("<html><body>ok</body></html>\n")
@@ -504,13 +545,13 @@ def serve_pages(state, fixtures, tls=False):
             pass
 
     if tls:
-        server = TlsServer(("127.0.0.1", 0), Handler)
+        server = TlsServer(("127.0.0.1", PORT), Handler)
         server.context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         server.context.load_cert_chain(os.path.join(state, "server.pem"),
                                        os.path.join(state, "server.key"))
         server.state = state
     else:
-        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", PORT), Handler)
         server.daemon_threads = True
     write_atomic(os.path.join(state, "port"), str(server.server_address[1]))
     server.serve_forever()
@@ -557,10 +598,10 @@ def make_s3_certificates(state):
                 "basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\n"
                 "extendedKeyUsage=serverAuth\n")
     run("x509", "-req", "-in", "s3.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
-        "-CAcreateserial", "-out", "cert.pem", "-days", "2", "-extfile", "s3.ext")
+        "-CAcreateserial", "-out", "cert.pem", "-days", SERVER_DAYS, "-extfile", "s3.ext")
 
 
-def serve_s3(state, fixtures, lifetime):
+def serve_s3(state, fixtures, lifetime, buckets=None):
     make_s3_certificates(state)
     script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "s3peer.js")
     node = shutil.which("node") or "/usr/bin/node"
@@ -569,6 +610,12 @@ def serve_s3(state, fixtures, lifetime):
            "--lifetime", str(int(lifetime) + 5)]
     if fixtures:
         cmd += ["--seed", os.path.abspath(fixtures)]
+    if PORT:
+        cmd += ["--port", str(PORT)]
+    if DATA:
+        cmd += ["--store", DATA]
+    if buckets:
+        cmd += ["--buckets", buckets]
     # node reads our pipe: it goes when this process ends, by SIGTERM or lifetime.
     child = subprocess.Popen(cmd, stdin=subprocess.PIPE, cwd=state)
     child.wait()
@@ -596,6 +643,11 @@ def stop(state):
         return 0
     if alive(pid, state):
         os.kill(pid, signal.SIGTERM)
+        # A paused peer takes the signal only once it runs again.
+        try:
+            os.killpg(pid, signal.SIGCONT)
+        except OSError:
+            pass
         for _ in range(50):
             if not alive(pid, state):
                 break
@@ -603,6 +655,22 @@ def stop(state):
         else:
             os.kill(pid, signal.SIGKILL)
     os.remove(os.path.join(state, "pid"))
+    return 0
+
+
+def pause(state, stopped):
+    """Stops (or continues) the server's process group: a peer that holds its connections
+    open and answers nothing."""
+    try:
+        with open(os.path.join(state, "pid")) as f:
+            pid = int(f.read().strip())
+    except (OSError, ValueError):
+        sys.stderr.write("no peer in %s\n" % state)
+        return 1
+    if not alive(pid, state):
+        sys.stderr.write("the peer of %s is not running\n" % state)
+        return 1
+    os.killpg(pid, signal.SIGSTOP if stopped else signal.SIGCONT)
     return 0
 
 
@@ -641,7 +709,7 @@ def start(kind, state, fixtures, lifetime, options=None):
             elif kind == "https-auth":
                 serve_https(state, auth=True)
             elif kind == "s3":
-                serve_s3(state, fixtures, lifetime)
+                serve_s3(state, fixtures, lifetime, options.buckets if options else None)
         except BaseException as e:  # noqa: B902 - the log is all a failed start leaves
             print("peer failed: %r" % (e,), flush=True)
         os._exit(1)
@@ -665,20 +733,32 @@ def start(kind, state, fixtures, lifetime, options=None):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("command", choices=["start", "stop"])
+    parser.add_argument("command", choices=["start", "stop", "pause", "resume"])
     parser.add_argument("args", nargs="+")
     parser.add_argument("--fixtures")
     parser.add_argument("--lifetime", type=float, default=600)
     parser.add_argument("--parent-pid", type=int, default=0)
     parser.add_argument("--credential", default=MAIL_CREDENTIAL)
     parser.add_argument("--domain", default=MAIL_DOMAIN)
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--data")
+    parser.add_argument("--ca")
+    parser.add_argument("--buckets")
     a = parser.parse_args()
+    global PORT, DATA, SHARED_CA, SERVER_DAYS
+    PORT = a.port
+    DATA = os.path.abspath(a.data) if a.data else None
+    if a.ca:
+        SHARED_CA = os.path.abspath(a.ca)
+        SERVER_DAYS = "400"
     if a.command == "start":
         kind, state = a.args
         if kind not in ("ftp", "ftp-slow", "ftp-supplier", "stall", "https", "https-auth", "s3",
                         "mail", "pages", "pages-https"):
             parser.error("unknown kind " + kind)
         return start(kind, os.path.abspath(state), a.fixtures, a.lifetime, a)
+    if a.command in ("pause", "resume"):
+        return pause(os.path.abspath(a.args[0]), a.command == "pause")
     return stop(os.path.abspath(a.args[0]))
 
 

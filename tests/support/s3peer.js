@@ -4,8 +4,8 @@
 // objects. Strict signatures with s3rver's key pair S3RVER/S3RVER.
 //
 // usage: node --openssl-legacy-provider s3peer.js --state DIR [--port N] [--control-port N]
-//        [--buckets a,b] [--seed DIR] [--lifetime SECONDS]
-// DIR holds key.pem and cert.pem; the peer writes DIR/control, then DIR/port, and logs every
+//        [--buckets a,b] [--seed DIR] [--store DIR] [--lifetime SECONDS]
+// DIR holds key.pem and cert.pem; the objects are kept in --store (default DIR/store); the peer writes DIR/control, then DIR/port, and logs every
 // request as a JSON line to DIR/requests.log. It exits when stdin closes or its lifetime ends.
 const fs = require('fs');
 const http = require('http');
@@ -33,7 +33,7 @@ function writeAtomic(file, text) {
 }
 
 const s3 = new S3rver({
-  directory: path.join(state, 'store'),
+  directory: path.resolve(option('store', path.join(state, 'store'))),
   serviceEndpoint: 'localtest',
   silent: true,
   configureBuckets: buckets.map(name => ({ name })),
