@@ -29,8 +29,8 @@ QtMessageHandler g_previous = nullptr;
 
 void keepMessages(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
 {
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        E2e::messages().append(msg);
+    Q_UNUSED(type)
+    E2e::messages().append(msg);
     if (g_previous)
         g_previous(type, ctx, msg);
 }
@@ -275,7 +275,12 @@ bool mailMode(const QString& mode, int count)
 
 bool storeFault(const QByteArray& json)
 {
-    const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(env("VLO_STACK_S3_CONTROL"));
+    // Read afresh: a restarted store listens for control on another port.
+    QFile control(stackDir() + QStringLiteral("/peers/s3/control"));
+    if (!control.open(QIODevice::ReadOnly))
+        return false;
+    const QString base = QStringLiteral("http://127.0.0.1:%1/")
+                             .arg(QString::fromLatin1(control.readAll().trimmed()));
     if (json.isEmpty())
         return post(QUrl(base + QStringLiteral("reset")), QByteArray());
     return post(QUrl(base + QStringLiteral("fault")), json);

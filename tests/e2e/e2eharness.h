@@ -36,7 +36,7 @@ bool choose(const QString& name, const QString& text, QObject* within = nullptr)
 CloudComms* cloud();
 // Every text the sending chain reported to the screens, in order.
 QStringList& reports();
-// Every warning and critical message since watchMessages() was first called (from the test:
+// Every message of the log since watchMessages() was first called (from the test:
 // QTest installs its own handler when it starts).
 QStringList& messages();
 void watchMessages();

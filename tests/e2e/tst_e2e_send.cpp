@@ -51,8 +51,9 @@ QList<QMultiMap<QString, QString>> spooledMail()
         for (const QJsonValue& v : list) {
             const QJsonArray pair = v.toArray();
             const QString name = pair.at(0).toString();
-            fields.insert(name, pair.at(1).isObject() ? pair.at(1)["name"].toString()
-                                                      : pair.at(1).toString());
+            fields.insert(name,
+                          pair.at(1).isObject() ? pair.at(1)["name"].toString()
+                                                : pair.at(1).toString());
         }
         out << fields;
     }
@@ -125,15 +126,14 @@ void TestE2eSend::orderToSupplier()
     // The required choices, none of them priced; then the item has no warning left.
     QVERIFY(E2e::choose(QStringLiteral("colourCombo"), QStringLiteral("Pure White"), capture));
     QVERIFY(E2e::choose(QStringLiteral("louvreCombo"), QStringLiteral("63mm"), capture));
-    QVERIFY(E2e::choose(QStringLiteral("shutterStyleCombo"), QStringLiteral("Full Height"),
-                        capture));
+    QVERIFY(
+        E2e::choose(QStringLiteral("shutterStyleCombo"), QStringLiteral("Full Height"), capture));
     QVERIFY(E2e::choose(QStringLiteral("frameStyleCombo"), QStringLiteral("Classic"), capture));
     QVERIFY(E2e::type(QStringLiteral("panelConfigField"), QStringLiteral("LR"), capture));
     QTRY_COMPARE(E2e::find(QStringLiteral("priceField"), capture)->property("text").toString(),
                  QStringLiteral("253.00"));
-    QTRY_COMPARE(
-        E2e::find(QStringLiteral("warningsTipText"), capture)->property("text").toString(),
-        QString());
+    QTRY_COMPARE(E2e::find(QStringLiteral("warningsTipText"), capture)->property("text").toString(),
+                 QString());
 
     // A new order starts confirmed: "Customer quote only" is unticked, as a controller needs
     // it to send.
@@ -182,8 +182,7 @@ void TestE2eSend::orderToSupplier()
     QFile file(E2e::ftpOrders() + QLatin1Char('/') + xml.first());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray body = file.readAll();
-    QVERIFY2(body.contains(" CustOrderID=\"" + orderID.toUtf8() + '"'),
-             body.constData());
+    QVERIFY2(body.contains(" CustOrderID=\"" + orderID.toUtf8() + '"'), body.constData());
 
     // The supplier's mail with that file, and the confirmation with the order object.
     const auto mail = spooledMail();
