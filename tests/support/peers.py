@@ -176,6 +176,7 @@ def make_certificates(state):
             make_ca(SHARED_CA, "3650", "Vlo Local Stack CA")
         for name in ("ca.pem", "ca.key"):
             shutil.copyfile(os.path.join(SHARED_CA, name), os.path.join(state, name))
+        os.chmod(os.path.join(state, "ca.key"), 0o600)
     else:
         make_ca(state, "2", "Vlo Test CA")
     run("req", *ec, "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1")

@@ -43,9 +43,9 @@ QList<int> peerPids(const QString& dir)
     QList<int> pids;
     const QMap<QString, QString> env = stackEnv(dir);
     for (const char* peer : {"ftp", "mail", "pages", "s3"}) {
-        const int pid = env.value(QStringLiteral("VLO_STACK_%1_PID").arg(
-                                      QString::fromLatin1(peer).toUpper()))
-                            .toInt();
+        const int pid =
+            env.value(QStringLiteral("VLO_STACK_%1_PID").arg(QString::fromLatin1(peer).toUpper()))
+                .toInt();
         if (pid > 0
             && TestSupport::readFile(dir + QStringLiteral("/peers/%1/pid").arg(QLatin1String(peer)))
                     .trimmed()
@@ -96,6 +96,7 @@ private slots:
     void seededObjects();
     void peersAnswer();
     void certificatesAreVerified();
+    void demoLogin();
     void secondUpKeepsPackageDates();
     void downLeavesNoPeer();
     void upAndDownTwice();
@@ -152,8 +153,8 @@ void TestPeerStack::seededObjects()
     shared.sort();
     account.sort();
     QCOMPARE(shared, (QStringList{"0_cfg/V3VeskData.zip", "0_cfg/VeskCfg.zip", "0_cfg/un.ini"}));
-    QCOMPARE(account, (QStringList{kAccount + "/enc", kAccount + "/nxtdev",
-                                   kAccount + "/st/vlo.ini"}));
+    QCOMPARE(account,
+             (QStringList{kAccount + "/enc", kAccount + "/nxtdev", kAccount + "/st/vlo.ini"}));
 }
 
 void TestPeerStack::peersAnswer()
@@ -208,6 +209,27 @@ void TestPeerStack::certificatesAreVerified()
     QCOMPARE(fetch(QStringLiteral("localhost")), QNetworkReply::SslHandshakeFailedError);
 }
 
+void TestPeerStack::demoLogin()
+{
+    // The password login of the demo account brings in what the demo needs to price and send.
+    Utils::settings->clear();
+    Utils::iniSettings->clear();
+    auto c = cloud();
+    QCOMPARE(c->registerAtVLO(kAccount, QString(), QStringLiteral("demo1234"), true), QString());
+    QCOMPARE(Utils::settings->value("regem_s").toString(), kAccount);
+    QCOMPARE(Utils::settings->value("list1_sl").toStringList(),
+             (QStringList{"Collect", "Deliver"}));
+    QCOMPARE(Utils::settings->value("showPrices_b").toBool(), true);
+    QCOMPARE(Utils::iniSettings->value("tradeDiscount_d").toInt(), 10);
+    QCOMPARE(Utils::iniSettings->value("busNames/C123456").toString(),
+             QString("Demo Shutters Ltd"));
+    QVERIFY(Utils::iniSettings->contains("staff/2"));
+    QVERIFY(Utils::settings->value("lead_time_i").toInt() > 0);
+    QByteArray counter;
+    QCOMPARE(c->getCloudData(c->connection(), counter, "nxtdev", kAccount), 0);
+    QCOMPARE(counter, QByteArray("2"));
+}
+
 void TestPeerStack::secondUpKeepsPackageDates()
 {
     const QMap<QString, QDateTime> before = packageDates();
@@ -215,8 +237,8 @@ void TestPeerStack::secondUpKeepsPackageDates()
     const QMap<QString, QString> env = stackEnv(m_dir);
     QCOMPARE(stack(withParent({"up", m_dir, "--seed", "demo"})), QString());
     const QMap<QString, QString> again = stackEnv(m_dir);
-    for (const char* key : {"VLO_STACK_S3_PORT", "VLO_STACK_MAIL_PORT", "VLO_STACK_PAGES_PORT",
-                            "VLO_STACK_FTP_PORT"})
+    for (const char* key :
+         {"VLO_STACK_S3_PORT", "VLO_STACK_MAIL_PORT", "VLO_STACK_PAGES_PORT", "VLO_STACK_FTP_PORT"})
         QCOMPARE(again.value(key), env.value(key));
     QVERIFY(again.value("VLO_STACK_S3_PID") != env.value("VLO_STACK_S3_PID"));
     QCOMPARE(packageDates(), before);
