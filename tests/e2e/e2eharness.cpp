@@ -26,11 +26,14 @@ namespace {
 QObject* g_test = nullptr;
 QStringList g_args;
 QtMessageHandler g_previous = nullptr;
+QtMessageHandler g_appLog = nullptr;
 
 void keepMessages(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
 {
-    Q_UNUSED(type)
     E2e::messages().append(msg);
+    // The application's own log keeps what it would write outside a test.
+    if (g_appLog)
+        g_appLog(type, ctx, msg);
     if (g_previous)
         g_previous(type, ctx, msg);
 }
@@ -50,6 +53,8 @@ void startWhenShown()
         QTimer::singleShot(20, qApp, startWhenShown);
         return;
     }
+    g_appLog = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler(g_appLog);
     QObject::connect(E2e::cloud(), &CloudComms::asyncResult,
                      [](const QString& text) { E2e::reports().append(text); });
     // After QTest's own handler, which qExec installs: chained from inside the test.

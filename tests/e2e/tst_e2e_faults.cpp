@@ -140,23 +140,17 @@ QString resultText()
 // One order of the demo account, written as the capture and completion screens leave it.
 QByteArray orderJson(const QString& id)
 {
-    QJsonObject item{
-        {"room", "Hall"}, {"width", 700}, {"drop", 1200}, {"product", "Varlo Shutters"},
-        {"supplier", "Quillane"}, {"range", "Hardwood"}, {"color", "Painted"},
-        {"band", "A"}, {"btypeCode", "HWD"}, {"fabricCode", "HWD-P"},
-        {"item_price", "253.00"}, {"extras_price", "0.00"},
-        {"data", QJsonObject{{"PanelConfig", "LR"}}},
-        {"options", QJsonArray{
-            QJsonObject{{"group", "Colour"}, {"description", "Pure White"}, {"code", "PW"}},
-            QJsonObject{{"group", "Frame Style"}, {"description", "Classic"}, {"code", "FCL"}},
-            QJsonObject{{"group", "Louvre Size"}, {"description", "63mm"}, {"code", "L63"}},
-            QJsonObject{{"group", "Shutter Style"}, {"description", "Full Height"},
-                        {"code", "FH"}}}}};
-    const QJsonObject json{
-        {"orderID", id}, {"confirm", true}, {"manOrderID", QStringLiteral("Ref ") + id},
-        {"items", QJsonArray{item}},
-        {"props", QJsonObject{{"AccountName", "Demo Shutters Ltd"}, {"list1sel_s", "Collect"}}}};
-    return QJsonDocument(json).toJson(QJsonDocument::Compact);
+    QByteArray json = R"({"orderID":"@id","confirm":true,"manOrderID":"Ref @id",
+        "props":{"AccountName":"Demo Shutters Ltd","list1sel_s":"Collect"},
+        "items":[{"room":"Hall","width":700,"drop":1200,"product":"Varlo Shutters",
+            "supplier":"Quillane","range":"Hardwood","color":"Painted","band":"A",
+            "btypeCode":"HWD","fabricCode":"HWD-P","item_price":"253.00","extras_price":"0.00",
+            "data":{"PanelConfig":"LR"},
+            "options":[{"group":"Colour","description":"Pure White","code":"PW"},
+                {"group":"Frame Style","description":"Classic","code":"FCL"},
+                {"group":"Louvre Size","description":"63mm","code":"L63"},
+                {"group":"Shutter Style","description":"Full Height","code":"FH"}]}]})";
+    return json.replace("@id", id.toUtf8());
 }
 
 QStringList stateFolders()
@@ -195,8 +189,7 @@ void TestE2eFaults::initTestCase()
     // The logged-in device opens on Home; the start-up's own fetches end before any fault.
     QTRY_COMPARE(E2e::state(), QStringLiteral("Home"));
     QTRY_VERIFY_WITH_TIMEOUT(
-        !E2e::find(QStringLiteral("leadTimeLine"))->property("text").toString().isEmpty(),
-        kChain);
+        !E2e::find(QStringLiteral("leadTimeLine"))->property("text").toString().isEmpty(), kChain);
     E2e::cloud()->setNetworkBounds(3000, 3000, 3000);
     E2e::watchMessages();
     QFile edi(dataDir() + QStringLiteral("/VeskCfg/edi.cfg"));
@@ -269,17 +262,30 @@ void TestE2eFaults::faults_data()
     // The orders the failed run delivered before the fault.
     QTest::addColumn<int>("sentBefore");
 
-    QTest::newRow("mail stopped before order 2's mail") << "mail-stop-2" << "Connection refused" << 1;
-    QTest::newRow("mail stall") << "mail:stall" << "The message service did not answer in time." << 0;
-    QTest::newRow("mail status=500") << "mail:status=500" << "server replied: Internal Server Error" << 0;
-    QTest::newRow("mail noqueue") << "mail:noqueue" << "Thank you." << 0;
-    QTest::newRow("mail empty") << "mail:empty" << "The message service returned an empty answer; nothing was sent." << 0;
-    QTest::newRow("FTP stopped at upload") << "ftp-stop" << "Connection refused to host 127.0.0.1" << 0;
-    QTest::newRow("FTP paused before upload") << "ftp-pause-2" << "Transfer Timed Out" << 1;
-    QTest::newRow("FTP 550 on STOR") << "ftp-550" << "Uploading file failed:\nThe system cannot find the file specified." << 0;
-    QTest::newRow("object store stopped at the transfer") << "s3-stop" << "Connection refused" << 0;
-    QTest::newRow("tracking copy 500") << "copy-500" << "" << 3;
-    QTest::newRow("connectivity page down") << "pages-stop" << "" << 0;
+    QTest::newRow("mail stopped before order 2's mail") << "mail-stop-2"
+                                                        << "Connection refused" << 1;
+    QTest::newRow("mail stall") << "mail:stall"
+                                << "The message service did not answer in time." << 0;
+    QTest::newRow("mail status=500") << "mail:status=500"
+                                     << "server replied: Internal Server Error" << 0;
+    QTest::newRow("mail noqueue") << "mail:noqueue"
+                                  << "Thank you." << 0;
+    QTest::newRow("mail empty") << "mail:empty"
+                                << "The message service returned an empty answer; nothing was sent."
+                                << 0;
+    QTest::newRow("FTP stopped at upload") << "ftp-stop"
+                                           << "Connection refused to host 127.0.0.1" << 0;
+    QTest::newRow("FTP paused before upload") << "ftp-pause-2"
+                                              << "Transfer Timed Out" << 1;
+    QTest::newRow("FTP 550 on STOR")
+        << "ftp-550"
+        << "Uploading file failed:\nThe system cannot find the file specified." << 0;
+    QTest::newRow("object store stopped at the transfer") << "s3-stop"
+                                                          << "Connection refused" << 0;
+    QTest::newRow("tracking copy 500") << "copy-500"
+                                       << "" << 3;
+    QTest::newRow("connectivity page down") << "pages-stop"
+                                            << "" << 0;
 }
 
 void TestE2eFaults::faults()
@@ -309,9 +315,9 @@ void TestE2eFaults::faults()
         // When the first order's report arrives (an empty one: it went), before the second
         // order's step starts.
         const QString command = fault.contains(QLatin1String("pause")) ? QStringLiteral("pause")
-                                                                      : QStringLiteral("stop");
-        const QString peer = fault.startsWith(QLatin1String("ftp")) ? QStringLiteral("ftp")
-                                                                    : QStringLiteral("mail");
+                                                                       : QStringLiteral("stop");
+        const QString peer =
+            fault.startsWith(QLatin1String("ftp")) ? QStringLiteral("ftp") : QStringLiteral("mail");
         if (command == QLatin1String("stop"))
             m_stopped << peer;
         else
@@ -339,13 +345,22 @@ void TestE2eFaults::faults()
     } else if (fault == QLatin1String("copy-500")) {
         QTRY_VERIFY_WITH_TIMEOUT(!sending(), kChain);
         QCOMPARE(E2e::reports().last(), QString());
+        // One line per order in the application's log.
+        QString log;
+        QDir logs(Utils::appDataFolder + QStringLiteral("/logs"));
+        for (const QString& name : logs.entryList(QDir::Files)) {
+            QFile f(logs.filePath(name));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            log += QString::fromUtf8(f.readAll());
+        }
         for (const QString& id : m_orders) {
-            const QString line = QStringLiteral("The tracking copy of order %1 was not stored").arg(id);
-            QCOMPARE(E2e::messages().filter(line).size(), 1);
+            const QString line =
+                QStringLiteral("The tracking copy of order %1 was not stored").arg(id);
+            QCOMPARE(log.count(line), 1);
         }
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(!sending(), kChain);
-        qInfo() << "failure text:" << resultText() << E2e::reports();
+        qInfo() << "failure text:" << resultText();
         QVERIFY(!resultText().isEmpty());
         QVERIFY2(resultText().contains(text, Qt::CaseInsensitive), qPrintable(resultText()));
     }
