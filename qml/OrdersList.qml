@@ -118,7 +118,9 @@ Item {
         if (str.indexOf("ucces") >= 0)
             text = ""
         resultText = str
-        if (!listsJustRead) {
+        // While sending, the chain may end during the refresh's transfer fetch: the lists
+        // read before posting are stale then.
+        if (!listsJustRead || sending) {
             savedOrders.getToPost()
             savedOrders.getPosted()
             savedOrders.getReceived()

@@ -29,7 +29,12 @@ public:
     using QObject::QObject;
 
     Q_INVOKABLE void asyncPostOrders() { m_calls.append(QStringLiteral("asyncPostOrders")); }
-    Q_INVOKABLE void asyncGetTransfers() { m_calls.append(QStringLiteral("asyncGetTransfers")); }
+    // The real fetch waits for its replies; `fetchingTransfers` is what else happens meanwhile.
+    Q_INVOKABLE void asyncGetTransfers()
+    {
+        m_calls.append(QStringLiteral("asyncGetTransfers"));
+        emit fetchingTransfers();
+    }
     Q_INVOKABLE void stopPosting() { m_calls.append(QStringLiteral("stopPosting")); }
     Q_INVOKABLE bool checkInternet() { return m_internet; }
     Q_INVOKABLE void checkFor_cfgUpdates(bool force = false) { Q_UNUSED(force) }
@@ -38,6 +43,7 @@ public:
 
 signals:
     void asyncResult(QString text);
+    void fetchingTransfers();
 
 private:
     QStringList m_calls;

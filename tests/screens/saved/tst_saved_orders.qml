@@ -420,6 +420,21 @@ Item {
             item("emailDialog").close()
         }
 
+        // The chain ends while the refresh's transfer fetch still waits: the lists it read
+        // before posting are out of date, and the bar must end all the same.
+        function test_chainEndsDuringTransferFetch() {
+            var finish = function() {
+                testFiles.clearOrders()
+                veskData.emitResult("")
+            }
+            veskData.fetchingTransfers.connect(finish)
+            show(true)
+            veskData.fetchingTransfers.disconnect(finish)
+            compare(toPostOrdersModel.count, 0)
+            compare(screen().sending, false)
+            compare(item("sendProgress").visible, false)
+        }
+
         function test_hiddenScreenIgnoresResults() {
             show(true)
             root.shown = false
