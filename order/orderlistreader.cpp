@@ -6,8 +6,20 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace {
+
+// True for the bytes a JSON string may hold unescaped without a second look.
+constexpr std::array<bool, 256> makePlainTable()
+{
+    std::array<bool, 256> t{};
+    for (int c = 0x20; c < 0x80; ++c)
+        t[size_t(c)] = c != '"' && c != '\\';
+    return t;
+}
+constexpr std::array<bool, 256> plainBytes = makePlainTable();
 
 // A strict scanner over UTF-8 JSON: it accepts only what the full parse accepts for certain,
 // and says no to anything else, which then takes the full parse.
@@ -26,6 +38,28 @@ public:
             ++m_p;
     }
 
+    // Past the characters a string holds as they are: printable ASCII but the quote and the
+    // backslash. Eight at a time where it can, as most of a file is such text.
+    void skipPlain()
+    {
+        constexpr quint64 ones = 0x0101010101010101ULL;
+        constexpr quint64 highs = 0x8080808080808080ULL;
+        while (m_end - m_p >= 8) {
+            quint64 w;
+            std::memcpy(&w, m_p, sizeof w);
+            const quint64 quote = w ^ (ones * '"');
+            const quint64 backslash = w ^ (ones * '\\');
+            // Some lane below 0x20, a quote, a backslash or not ASCII.
+            const quint64 special = ((w - ones * 0x20) & ~w) | ((quote - ones) & ~quote)
+                | ((backslash - ones) & ~backslash) | w;
+            if (special & highs)
+                break;
+            m_p += 8;
+        }
+        while (m_p != m_end && plainBytes[static_cast<unsigned char>(*m_p)])
+            ++m_p;
+    }
+
     bool take(char c)
     {
         if (m_p == m_end || *m_p != c)
@@ -40,7 +74,10 @@ public:
         if (!take('"'))
             return false;
         bool sawEscape = false;
-        while (m_p != m_end) {
+        for (;;) {
+            skipPlain();
+            if (m_p == m_end)
+                return false;
             const unsigned char c = static_cast<unsigned char>(*m_p);
             if (c == '"') {
                 ++m_p;
@@ -48,19 +85,15 @@ public:
                     *escaped = sawEscape;
                 return true;
             }
-            if (c < 0x20)
-                return false;
             if (c == '\\') {
                 sawEscape = true;
                 if (!escape())
                     return false;
-            } else if (c < 0x80) {
-                ++m_p;
-            } else if (!utf8()) {
+            } else if (c < 0x80 || !utf8()) {
+                // A control character, or broken UTF-8.
                 return false;
             }
         }
-        return false;
     }
 
     // Any value, nested no deeper than `depth` levels in all; `elements` counts an array's.
@@ -320,9 +353,16 @@ QJsonDocument fromBytes(const QByteArray& data, QString* refusal, bool* fast)
     int count = 0;
     if (!findItems(data, &from, &to, &count) || count > Utils::maxOrderItems)
         return fullParse(data, refusal);
-    QByteArray rest = data;
-    if (from >= 0)
-        rest.replace(from, to - from, "[]", 2);
+    // The members around the items, without copying the items first.
+    QByteArray rest;
+    if (from >= 0) {
+        rest.reserve(data.size() - (to - from) + 2);
+        rest.append(data.constData(), from)
+            .append("[]", 2)
+            .append(data.constData() + to, data.size() - to);
+    } else {
+        rest = data;
+    }
     QJsonParseError error;
     const QJsonDocument doc = Utils::parseJsonDocument(rest, &error);
     if (doc.isNull() || !doc.isObject())

@@ -21,11 +21,21 @@ SavedItem::SavedItem(const SavedItem& other, QObject* parent)
       m_pif(other.m_pif),
       m_custPhone(other.m_custPhone),
       m_custEmail(other.m_custEmail),
-      m_xto(other.m_xto)
+      m_xto(other.m_xto),
+      m_sortInstant(other.m_sortInstant),
+      m_sortDay(other.m_sortDay),
+      m_sortTimeOfDay(other.m_sortTimeOfDay)
 {}
 
+QLocale SavedItem::listLocale()
+{
+    // Made once: building a locale by name costs more than the rest of a row.
+    static const QLocale locale(QLocale::English, QLocale::UnitedKingdom);
+    return locale;
+}
+
 SavedItem::SavedItem(const QString& orderID, const QJsonObject& json, int orderState,
-                     const QDateTime& modified, QObject* parent)
+                     qint64 modifiedMs, QObject* parent)
     : QObject(parent),
       m_orderID(orderID),
       m_manOrderID(json.value(QLatin1String("manOrderID")).toString()),
@@ -51,7 +61,10 @@ SavedItem::SavedItem(const QString& orderID, const QJsonObject& json, int orderS
         m_sortDate = appointment;
         m_appTime = locale.toString(appointment, QStringLiteral("h:mm a"));
     } else {
-        m_sortDate = modified;
+        m_sortDate = QDateTime::fromMSecsSinceEpoch(modifiedMs);
     }
     m_sortDate_s = locale.toString(m_sortDate, QStringLiteral("ddd d MMM"));
+    m_sortInstant = m_sortDate.toMSecsSinceEpoch();
+    m_sortDay = m_sortDate.date().toJulianDay();
+    m_sortTimeOfDay = m_sortDate.time().msecsSinceStartOfDay();
 }
