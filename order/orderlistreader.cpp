@@ -4,10 +4,15 @@
 
 #include <QFile>
 #include <QJsonObject>
+#include <QtAlgorithms>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -32,16 +37,37 @@ public:
     bool atEnd() const { return m_p == m_end; }
     char peek() const { return m_p == m_end ? '\0' : *m_p; }
 
-    void skipSpace()
+    Q_ALWAYS_INLINE void skipSpace()
     {
+        // Most tokens follow one another without a blank.
+        if (m_p != m_end && static_cast<unsigned char>(*m_p) > ' ')
+            return;
         while (m_p != m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
             ++m_p;
     }
 
     // Past the characters a string holds as they are: printable ASCII but the quote and the
     // backslash. Eight at a time where it can, as most of a file is such text.
-    void skipPlain()
+    Q_ALWAYS_INLINE void skipPlain()
     {
+#ifdef __SSE2__
+        // Sixteen at a time: bytes below 0x20 or not ASCII compare below 0x20 as signed.
+        const __m128i quotes = _mm_set1_epi8('"');
+        const __m128i backslashes = _mm_set1_epi8('\\');
+        const __m128i blanks = _mm_set1_epi8(0x20);
+        while (m_end - m_p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_p));
+            const __m128i special = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(v, quotes), _mm_cmpeq_epi8(v, backslashes)),
+                _mm_cmplt_epi8(v, blanks));
+            const int mask = _mm_movemask_epi8(special);
+            if (mask) {
+                m_p += qCountTrailingZeroBits(uint(mask));
+                return;
+            }
+            m_p += 16;
+        }
+#endif
         constexpr quint64 ones = 0x0101010101010101ULL;
         constexpr quint64 highs = 0x8080808080808080ULL;
         while (m_end - m_p >= 8) {
@@ -52,15 +78,21 @@ public:
             // Some lane below 0x20, a quote, a backslash or not ASCII.
             const quint64 special = ((w - ones * 0x20) & ~w) | ((quote - ones) & ~quote)
                 | ((backslash - ones) & ~backslash) | w;
-            if (special & highs)
+            if (special & highs) {
+                // The first lane flagged is right: a false flag needs a borrow from below.
+                if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+                    m_p += qCountTrailingZeroBits(special & highs) / 8;
+                    return;
+                }
                 break;
+            }
             m_p += 8;
         }
         while (m_p != m_end && plainBytes[static_cast<unsigned char>(*m_p)])
             ++m_p;
     }
 
-    bool take(char c)
+    Q_ALWAYS_INLINE bool take(char c)
     {
         if (m_p == m_end || *m_p != c)
             return false;
@@ -69,7 +101,7 @@ public:
     }
 
     // A string at the current position; `escaped` tells whether it held a backslash.
-    bool string(bool* escaped = nullptr)
+    Q_ALWAYS_INLINE bool string(bool* escaped = nullptr)
     {
         if (!take('"'))
             return false;
@@ -96,16 +128,78 @@ public:
         }
     }
 
-    // Any value, nested no deeper than `depth` levels in all; `elements` counts an array's.
+    // Any value, nested no deeper than maxJsonDepth levels in all, a container here being at
+    // level `depth`; `elements` counts an array's elements.
     bool value(int depth, int* elements = nullptr)
+    {
+        if (peek() != '{' && peek() != '[')
+            return scalar();
+        // Walked without recursion, most of a file being small containers: the closing bracket
+        // of each container open.
+        std::array<char, Utils::maxJsonDepth + 1> open;
+        int top = 0;
+        int count = 0;
+        for (;;) {
+            // At the start of a value.
+            const char c = peek();
+            if (c == '{' || c == '[') {
+                if (depth + top > Utils::maxJsonDepth)
+                    return false;
+                open[size_t(top++)] = c == '{' ? '}' : ']';
+                ++m_p;
+                skipSpace();
+                if (!take(open[size_t(top - 1)])) {
+                    if (!memberStart(open[size_t(top - 1)]))
+                        return false;
+                    continue;
+                }
+                --top;
+            } else if (!scalar()) {
+                return false;
+            }
+            // A value ended: it may end the containers around it.
+            for (;;) {
+                if (top == 0) {
+                    if (elements && c == '[')
+                        *elements = count;
+                    return true;
+                }
+                if (top == 1)
+                    ++count;
+                skipSpace();
+                if (take(',')) {
+                    skipSpace();
+                    if (!memberStart(open[size_t(top - 1)]))
+                        return false;
+                    break;
+                }
+                if (!take(open[size_t(top - 1)]))
+                    return false;
+                --top;
+            }
+        }
+    }
+
+private:
+    // Before a member of an object its name and colon; nothing before an array's element.
+    Q_ALWAYS_INLINE bool memberStart(char close)
+    {
+        if (close != '}')
+            return true;
+        if (!string())
+            return false;
+        skipSpace();
+        if (!take(':'))
+            return false;
+        skipSpace();
+        return true;
+    }
+
+    Q_ALWAYS_INLINE bool scalar()
     {
         switch (peek()) {
         case '"':
             return string();
-        case '{':
-            return container('}', depth, nullptr);
-        case '[':
-            return container(']', depth, elements);
         case 't':
             return literal("true");
         case 'f':
@@ -115,40 +209,6 @@ public:
         default:
             return number();
         }
-    }
-
-private:
-    bool container(char close, int depth, int* elements)
-    {
-        if (depth > Utils::maxJsonDepth)
-            return false;
-        ++m_p;
-        skipSpace();
-        int count = 0;
-        if (!take(close)) {
-            for (;;) {
-                if (close == '}') {
-                    if (!string())
-                        return false;
-                    skipSpace();
-                    if (!take(':'))
-                        return false;
-                    skipSpace();
-                }
-                if (!value(depth + 1))
-                    return false;
-                ++count;
-                skipSpace();
-                if (take(close))
-                    break;
-                if (!take(','))
-                    return false;
-                skipSpace();
-            }
-        }
-        if (elements)
-            *elements = count;
-        return true;
     }
 
     bool literal(const char* word)
