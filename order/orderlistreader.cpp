@@ -137,6 +137,7 @@ public:
         // Walked without recursion, most of a file being small containers: the closing bracket
         // of each container open.
         std::array<char, Utils::maxJsonDepth + 1> open;
+        const bool array = peek() == '[';
         int top = 0;
         int count = 0;
         for (;;) {
@@ -160,7 +161,7 @@ public:
             // A value ended: it may end the containers around it.
             for (;;) {
                 if (top == 0) {
-                    if (elements && c == '[')
+                    if (elements && array)
                         *elements = count;
                     return true;
                 }
