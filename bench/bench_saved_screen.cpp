@@ -123,8 +123,7 @@ int main(int argc, char** argv)
     QmlTestSupport::watchEngineWarnings(&engine);
     lists.createModels(engine, &app);
     order.createModels(engine, &app);
-    publishContextProperties(engine.rootContext(),
-                             {&cloud, &order, &platform, &services, &device});
+    publishContextProperties(engine.rootContext(), {&cloud, &order, &platform, &services, &device});
     engine.loadData(host);
     auto* window = engine.rootObjects().isEmpty()
         ? nullptr
@@ -153,7 +152,8 @@ int main(int argc, char** argv)
     };
     // Every order but the backups, which the screen hides unless asked.
     auto shownOf = [](int orders) { return orders - orders / 6; };
-    Bench::check(firstShown && listed() == shownOf(n), "every order listed after the first refresh");
+    Bench::check(firstShown && listed() == shownOf(n),
+                 "every order listed after the first refresh");
 
     QObject* search = window->findChild<QObject*>(QStringLiteral("searchField"));
     auto scroll = [&](const char* to) {
