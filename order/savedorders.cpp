@@ -25,9 +25,11 @@
 #include <algorithm>
 
 #ifdef Q_OS_LINUX
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #else
 #include <QDirIterator>
 #endif
@@ -160,13 +162,48 @@ void SavedOrders::_purge(const QString& folder, int days, QVector<Listed>& files
 
 SavedItem* SavedOrders::_readRow(const QString& path, const Listed& file, int state)
 {
-    QFile data(path);
-    if (!data.open(QIODevice::ReadOnly)) {
-        qCritical() << "Couldn't open order." << path;
-        return nullptr;
-    }
     QString refusal;
-    const QJsonDocument doc = OrderListReader::read(data, &refusal);
+    QJsonDocument doc;
+#ifdef Q_OS_LINUX
+    // With the size from the listing: an open, reads to the end and a close, where QFile adds
+    // a stat and a buffer. Too large a file takes QFile, for its refusal.
+    if (file.key.size <= Utils::maxOrderFileBytes) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            qCritical() << "Couldn't open order." << path;
+            return nullptr;
+        }
+        // One byte more than listed, so that a file of the listed size ends in one read.
+        QByteArray data(int(file.key.size) + 1, Qt::Uninitialized);
+        int got = 0;
+        for (;;) {
+            if (got == data.size()) {
+                // It grew since the listing; past the largest order it is refused anyway.
+                if (data.size() > Utils::maxOrderFileBytes)
+                    break;
+                data.resize(data.size() * 2);
+            }
+            const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            // An error ends the bytes as QFile's readAll does: the parse judges what came.
+            if (n <= 0)
+                break;
+            got += int(n);
+        }
+        ::close(fd);
+        data.truncate(got);
+        doc = OrderListReader::fromBytes(data, &refusal);
+    } else
+#endif
+    {
+        QFile data(path);
+        if (!data.open(QIODevice::ReadOnly)) {
+            qCritical() << "Couldn't open order." << path;
+            return nullptr;
+        }
+        doc = OrderListReader::read(data, &refusal);
+    }
     if (doc.isNull()) {
         qWarning() << "!Invalid file, getSavedItems() loadDoc.isNull" << path << refusal;
         return nullptr;
