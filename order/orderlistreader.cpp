@@ -325,7 +325,7 @@ private:
                 return false;
             code = (code << 6) | (n & 0x3F);
         }
-        const uint least[] = {0, 0x80, 0x800, 0x10000};
+        static constexpr uint least[] = {0, 0x80, 0x800, 0x10000};
         if (code < least[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)
             || (code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE)
             return false;
