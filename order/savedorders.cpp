@@ -10,6 +10,8 @@
 #include "order/saveditem.h"
 #include "order/veskorder.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -21,6 +23,7 @@
 #include <QQmlEngine>
 #include <QRegExp>
 #include <QRegularExpression>
+#include <QTime>
 
 #include <algorithm>
 
