@@ -13,7 +13,7 @@ namespace BenchOrders {
 inline QByteArray orderFile(int i)
 {
     QJsonArray items;
-    for (int n = 0; n < 34; ++n) {
+    for (int n = 0; n < 60; ++n) {
         items.append(QJsonObject{
             {"room", QStringLiteral("Room %1").arg(n % 7)},
             {"width", 600 + n},

@@ -4,10 +4,27 @@
 
 #include <QFile>
 #include <QJsonObject>
+#include <QtAlgorithms>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
+
+// True for the bytes a JSON string may hold unescaped without a second look.
+constexpr std::array<bool, 256> makePlainTable()
+{
+    std::array<bool, 256> t{};
+    for (int c = 0x20; c < 0x80; ++c)
+        t[size_t(c)] = c != '"' && c != '\\';
+    return t;
+}
+constexpr std::array<bool, 256> plainBytes = makePlainTable();
 
 // A strict scanner over UTF-8 JSON: it accepts only what the full parse accepts for certain,
 // and says no to anything else, which then takes the full parse.
@@ -20,13 +37,62 @@ public:
     bool atEnd() const { return m_p == m_end; }
     char peek() const { return m_p == m_end ? '\0' : *m_p; }
 
-    void skipSpace()
+    Q_ALWAYS_INLINE void skipSpace()
     {
+        // Most tokens follow one another without a blank.
+        if (m_p != m_end && static_cast<unsigned char>(*m_p) > ' ')
+            return;
         while (m_p != m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
             ++m_p;
     }
 
-    bool take(char c)
+    // Past the characters a string holds as they are: printable ASCII but the quote and the
+    // backslash. Eight at a time where it can, as most of a file is such text.
+    Q_ALWAYS_INLINE void skipPlain()
+    {
+#ifdef __SSE2__
+        // Sixteen at a time: bytes below 0x20 or not ASCII compare below 0x20 as signed.
+        const __m128i quotes = _mm_set1_epi8('"');
+        const __m128i backslashes = _mm_set1_epi8('\\');
+        const __m128i blanks = _mm_set1_epi8(0x20);
+        while (m_end - m_p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_p));
+            const __m128i special = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(v, quotes), _mm_cmpeq_epi8(v, backslashes)),
+                _mm_cmplt_epi8(v, blanks));
+            const int mask = _mm_movemask_epi8(special);
+            if (mask) {
+                m_p += qCountTrailingZeroBits(uint(mask));
+                return;
+            }
+            m_p += 16;
+        }
+#endif
+        constexpr quint64 ones = 0x0101010101010101ULL;
+        constexpr quint64 highs = 0x8080808080808080ULL;
+        while (m_end - m_p >= 8) {
+            quint64 w;
+            std::memcpy(&w, m_p, sizeof w);
+            const quint64 quote = w ^ (ones * '"');
+            const quint64 backslash = w ^ (ones * '\\');
+            // Some lane below 0x20, a quote, a backslash or not ASCII.
+            const quint64 special = ((w - ones * 0x20) & ~w) | ((quote - ones) & ~quote)
+                | ((backslash - ones) & ~backslash) | w;
+            if (special & highs) {
+                // The first lane flagged is right: a false flag needs a borrow from below.
+                if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+                    m_p += qCountTrailingZeroBits(special & highs) / 8;
+                    return;
+                }
+                break;
+            }
+            m_p += 8;
+        }
+        while (m_p != m_end && plainBytes[static_cast<unsigned char>(*m_p)])
+            ++m_p;
+    }
+
+    Q_ALWAYS_INLINE bool take(char c)
     {
         if (m_p == m_end || *m_p != c)
             return false;
@@ -35,12 +101,15 @@ public:
     }
 
     // A string at the current position; `escaped` tells whether it held a backslash.
-    bool string(bool* escaped = nullptr)
+    Q_ALWAYS_INLINE bool string(bool* escaped = nullptr)
     {
         if (!take('"'))
             return false;
         bool sawEscape = false;
-        while (m_p != m_end) {
+        for (;;) {
+            skipPlain();
+            if (m_p == m_end)
+                return false;
             const unsigned char c = static_cast<unsigned char>(*m_p);
             if (c == '"') {
                 ++m_p;
@@ -48,31 +117,90 @@ public:
                     *escaped = sawEscape;
                 return true;
             }
-            if (c < 0x20)
-                return false;
             if (c == '\\') {
                 sawEscape = true;
                 if (!escape())
                     return false;
-            } else if (c < 0x80) {
-                ++m_p;
-            } else if (!utf8()) {
+            } else if (c < 0x80 || !utf8()) {
+                // A control character, or broken UTF-8.
                 return false;
             }
         }
-        return false;
     }
 
-    // Any value, nested no deeper than `depth` levels in all; `elements` counts an array's.
+    // Any value, nested no deeper than maxJsonDepth levels in all, a container here being at
+    // level `depth`; `elements` counts an array's elements.
     bool value(int depth, int* elements = nullptr)
+    {
+        if (peek() != '{' && peek() != '[')
+            return scalar();
+        // Walked without recursion, most of a file being small containers: the closing bracket
+        // of each container open.
+        std::array<char, Utils::maxJsonDepth + 1> open;
+        const bool array = peek() == '[';
+        int top = 0;
+        int count = 0;
+        for (;;) {
+            // At the start of a value.
+            const char c = peek();
+            if (c == '{' || c == '[') {
+                if (depth + top > Utils::maxJsonDepth)
+                    return false;
+                open[size_t(top++)] = c == '{' ? '}' : ']';
+                ++m_p;
+                skipSpace();
+                if (!take(open[size_t(top - 1)])) {
+                    if (!memberStart(open[size_t(top - 1)]))
+                        return false;
+                    continue;
+                }
+                --top;
+            } else if (!scalar()) {
+                return false;
+            }
+            // A value ended: it may end the containers around it.
+            for (;;) {
+                if (top == 0) {
+                    if (elements && array)
+                        *elements = count;
+                    return true;
+                }
+                if (top == 1)
+                    ++count;
+                skipSpace();
+                if (take(',')) {
+                    skipSpace();
+                    if (!memberStart(open[size_t(top - 1)]))
+                        return false;
+                    break;
+                }
+                if (!take(open[size_t(top - 1)]))
+                    return false;
+                --top;
+            }
+        }
+    }
+
+private:
+    // Before a member of an object its name and colon; nothing before an array's element.
+    Q_ALWAYS_INLINE bool memberStart(char close)
+    {
+        if (close != '}')
+            return true;
+        if (!string())
+            return false;
+        skipSpace();
+        if (!take(':'))
+            return false;
+        skipSpace();
+        return true;
+    }
+
+    Q_ALWAYS_INLINE bool scalar()
     {
         switch (peek()) {
         case '"':
             return string();
-        case '{':
-            return container('}', depth, nullptr);
-        case '[':
-            return container(']', depth, elements);
         case 't':
             return literal("true");
         case 'f':
@@ -82,40 +210,6 @@ public:
         default:
             return number();
         }
-    }
-
-private:
-    bool container(char close, int depth, int* elements)
-    {
-        if (depth > Utils::maxJsonDepth)
-            return false;
-        ++m_p;
-        skipSpace();
-        int count = 0;
-        if (!take(close)) {
-            for (;;) {
-                if (close == '}') {
-                    if (!string())
-                        return false;
-                    skipSpace();
-                    if (!take(':'))
-                        return false;
-                    skipSpace();
-                }
-                if (!value(depth + 1))
-                    return false;
-                ++count;
-                skipSpace();
-                if (take(close))
-                    break;
-                if (!take(','))
-                    return false;
-                skipSpace();
-            }
-        }
-        if (elements)
-            *elements = count;
-        return true;
     }
 
     bool literal(const char* word)
@@ -231,7 +325,7 @@ private:
                 return false;
             code = (code << 6) | (n & 0x3F);
         }
-        const uint least[] = {0, 0x80, 0x800, 0x10000};
+        static constexpr uint least[] = {0, 0x80, 0x800, 0x10000};
         if (code < least[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)
             || (code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE)
             return false;
@@ -320,9 +414,16 @@ QJsonDocument fromBytes(const QByteArray& data, QString* refusal, bool* fast)
     int count = 0;
     if (!findItems(data, &from, &to, &count) || count > Utils::maxOrderItems)
         return fullParse(data, refusal);
-    QByteArray rest = data;
-    if (from >= 0)
-        rest.replace(from, to - from, "[]", 2);
+    // The members around the items, without copying the items first.
+    QByteArray rest;
+    if (from >= 0) {
+        rest.reserve(data.size() - (to - from) + 2);
+        rest.append(data.constData(), from)
+            .append("[]", 2)
+            .append(data.constData() + to, data.size() - to);
+    } else {
+        rest = data;
+    }
     QJsonParseError error;
     const QJsonDocument doc = Utils::parseJsonDocument(rest, &error);
     if (doc.isNull() || !doc.isObject())

@@ -10,6 +10,21 @@ SavdOrderSortFilterProxyModel::SavdOrderSortFilterProxyModel(QObject* parent)
     : QSortFilterProxyModel(parent)
 {}
 
+void SavdOrderSortFilterProxyModel::setSourceModel(QAbstractItemModel* sourceModel)
+{
+    m_rows = dynamic_cast<const QQmlObjectListModel<SavedItem>*>(sourceModel);
+    QSortFilterProxyModel::setSourceModel(sourceModel);
+}
+
+const SavedItem* SavdOrderSortFilterProxyModel::_row(int sourceRow) const
+{
+    // Gone or replaced, the source is not the list it was.
+    if (!m_rows || sourceModel() != m_rows || sortRole() != Qt::DisplayRole
+        || m_rows->displayRoleName() != "sortDate")
+        return nullptr;
+    return m_rows->at(sourceRow);
+}
+
 void SavdOrderSortFilterProxyModel::setFilterType(int filterType)
 {
     m_filterType = filterType;
@@ -46,18 +61,39 @@ bool SavdOrderSortFilterProxyModel::filterAcceptsRow(int sourceRow,
 bool SavdOrderSortFilterProxyModel::lessThan(const QModelIndex& left,
                                              const QModelIndex& right) const
 {
-    const QVariant l = sourceModel()->data(left, sortRole());
-    const QVariant r = sourceModel()->data(right, sortRole());
-    if (l.userType() == QMetaType::QDateTime) {
-        const QDateTime ld = l.toDateTime();
-        const QDateTime rd = r.toDateTime();
-        // Within one day the earliest appointment comes first in both directions; the
-        // descending sort asks with the arguments swapped, hence the reversed test.
-        if (rd.isValid() && ld.date() == rd.date()) {
-            return sortOrder() == Qt::AscendingOrder ? ld.time() < rd.time()
-                                                     : ld.time() > rd.time();
+    // Rows that compare equal keep the order of the source, whichever the direction, so that
+    // rows added one by one land where sorting the whole list would put them; the descending
+    // sort asks with the arguments swapped.
+    const bool ascending = sortOrder() == Qt::AscendingOrder;
+    const bool sourceOrder = ascending ? left.row() < right.row() : left.row() > right.row();
+    const SavedItem* l = _row(left.row());
+    const SavedItem* r = _row(right.row());
+    if (l && r) {
+        // Within one day the earliest appointment comes first in both directions.
+        if (l->sortDay() == r->sortDay()) {
+            if (l->sortTimeOfDay() == r->sortTimeOfDay())
+                return sourceOrder;
+            return ascending ? l->sortTimeOfDay() < r->sortTimeOfDay()
+                             : l->sortTimeOfDay() > r->sortTimeOfDay();
         }
+        if (l->sortInstant() == r->sortInstant())
+            return sourceOrder;
+        return l->sortInstant() < r->sortInstant();
+    }
+    const QVariant lv = sourceModel()->data(left, sortRole());
+    const QVariant rv = sourceModel()->data(right, sortRole());
+    if (lv.userType() == QMetaType::QDateTime) {
+        const QDateTime ld = lv.toDateTime();
+        const QDateTime rd = rv.toDateTime();
+        if (rd.isValid() && ld.date() == rd.date()) {
+            if (ld.time() == rd.time())
+                return sourceOrder;
+            return ascending ? ld.time() < rd.time() : ld.time() > rd.time();
+        }
+        if (ld == rd)
+            return sourceOrder;
         return ld < rd;
     }
-    return QString::localeAwareCompare(l.toString(), r.toString()) < 0;
+    const int order = QString::localeAwareCompare(lv.toString(), rv.toString());
+    return order == 0 ? sourceOrder : order < 0;
 }

@@ -1,5 +1,6 @@
 #include "order/saveditem.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 
@@ -21,11 +22,38 @@ SavedItem::SavedItem(const SavedItem& other, QObject* parent)
       m_pif(other.m_pif),
       m_custPhone(other.m_custPhone),
       m_custEmail(other.m_custEmail),
-      m_xto(other.m_xto)
+      m_xto(other.m_xto),
+      m_sortInstant(other.m_sortInstant),
+      m_sortDay(other.m_sortDay),
+      m_sortTimeOfDay(other.m_sortTimeOfDay)
 {}
 
+namespace {
+
+// `when` in the list locale as `format` writes it, kept in `texts` by `key`, which is all the text
+// depends on; formatting a date costs more than the rest of a row.
+QString listText(QHash<qint64, QString>& texts, qint64 key, const QDateTime& when,
+                 const QString& format)
+{
+    const auto it = texts.constFind(key);
+    if (it != texts.constEnd())
+        return *it;
+    if (texts.size() > 8192)
+        texts.clear();
+    return *texts.insert(key, SavedItem::listLocale().toString(when, format));
+}
+
+}
+
+QLocale SavedItem::listLocale()
+{
+    // Made once: building a locale by name costs more than the rest of a row.
+    static const QLocale locale(QLocale::English, QLocale::UnitedKingdom);
+    return locale;
+}
+
 SavedItem::SavedItem(const QString& orderID, const QJsonObject& json, int orderState,
-                     const QDateTime& modified, QObject* parent)
+                     qint64 modifiedMs, QObject* parent)
     : QObject(parent),
       m_orderID(orderID),
       m_manOrderID(json.value(QLatin1String("manOrderID")).toString()),
@@ -44,14 +72,17 @@ SavedItem::SavedItem(const QString& orderID, const QJsonObject& json, int orderS
 {
     m_custPhone = json.value(QLatin1String("custPhone")).toString().remove(QLatin1Char(' '));
 
-    const QLocale locale = listLocale();
     const QDateTime appointment =
         QDateTime::fromString(json.value(QLatin1String("apmnt")).toString(), Qt::ISODateWithMs);
-    if (appointment.isValid()) {
-        m_sortDate = appointment;
-        m_appTime = locale.toString(appointment, QStringLiteral("h:mm a"));
-    } else {
-        m_sortDate = modified;
-    }
-    m_sortDate_s = locale.toString(m_sortDate, QStringLiteral("ddd d MMM"));
+    m_sortDate = appointment.isValid() ? appointment : QDateTime::fromMSecsSinceEpoch(modifiedMs);
+    m_sortInstant = m_sortDate.toMSecsSinceEpoch();
+    m_sortDay = m_sortDate.date().toJulianDay();
+    m_sortTimeOfDay = m_sortDate.time().msecsSinceStartOfDay();
+    // The day heads the row's section, the minute shows an appointment: many rows share them.
+    thread_local QHash<qint64, QString> days;
+    thread_local QHash<qint64, QString> minutes;
+    m_sortDate_s = listText(days, m_sortDay, m_sortDate, QStringLiteral("ddd d MMM"));
+    if (appointment.isValid())
+        m_appTime =
+            listText(minutes, m_sortTimeOfDay / 60000, m_sortDate, QStringLiteral("h:mm a"));
 }

@@ -25,13 +25,13 @@ class SavedItem : public QObject
     Q_PROPERTY(bool pif READ pif CONSTANT)
 public:
     explicit SavedItem(QObject* parent = nullptr);
-    // A row of the order file `json` named `orderID`, read from a folder of state `orderState`;
-    // `modified` is the file's last modification time, the sort date of orders without
-    // an appointment.
     // A new row with the same values as `other`, for a list refilled from kept rows.
     SavedItem(const SavedItem& other, QObject* parent);
-    SavedItem(const QString& orderID, const QJsonObject& json, int orderState,
-              const QDateTime& modified, QObject* parent = nullptr);
+    // A row of the order file `json` named `orderID`, read from a folder of state `orderState`;
+    // `modifiedMs` is the file's last modification time (milliseconds since the epoch), the sort
+    // date of orders without an appointment.
+    SavedItem(const QString& orderID, const QJsonObject& json, int orderState, qint64 modifiedMs,
+              QObject* parent = nullptr);
 
     QString orderID() const { return m_orderID; }
     QString manOrderID() const { return m_manOrderID; }
@@ -48,7 +48,13 @@ public:
 
     // Day names and times of the lists are British English whatever the system's locale, so
     // the screen's "today" heading matches the rows' sortDate_s.
-    static QLocale listLocale() { return QLocale(QLocale::English, QLocale::UnitedKingdom); }
+    static QLocale listLocale();
+
+    // The sort date taken apart once, so that sorting compares numbers: the instant, and the
+    // local day and time of day that order rows within one day.
+    qint64 sortInstant() const { return m_sortInstant; }
+    qint64 sortDay() const { return m_sortDay; }
+    int sortTimeOfDay() const { return m_sortTimeOfDay; }
 
     // Held for the search and the sent filter only.
     QString custPhone() const { return m_custPhone; }
@@ -71,4 +77,7 @@ private:
     QString m_custPhone;
     QString m_custEmail;
     QString m_xto;
+    qint64 m_sortInstant = 0;
+    qint64 m_sortDay = 0;
+    int m_sortTimeOfDay = 0;
 };

@@ -10,6 +10,8 @@
 #include "order/saveditem.h"
 #include "order/veskorder.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -21,6 +23,19 @@
 #include <QQmlEngine>
 #include <QRegExp>
 #include <QRegularExpression>
+#include <QTime>
+
+#include <algorithm>
+
+#ifdef Q_OS_LINUX
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#else
+#include <QDirIterator>
+#endif
 
 namespace {
 
@@ -83,53 +98,230 @@ void SavedOrders::createModels(QQmlEngine& engine, QGuiApplication* app)
     setUserList();
 }
 
-void SavedOrders::_getSavedItems(const QString& folder, int state, QList<SavedItem*>& rows)
+QVector<SavedOrders::Listed> SavedOrders::_listFolder(const QString& dirPath)
 {
-    const QFileInfoList files =
-        QDir(folder).entryInfoList(QDir::Files, QDir::Name | QDir::Reversed);
-    QHash<QString, Kept>& before = m_kept[folder];
-    QHash<QString, Kept> now;
-    now.reserve(files.size());
-    rows.reserve(rows.size() + files.size());
-    for (const QFileInfo& info : files) {
-        const QString name = info.fileName();
-        // A row names its file: a name that is no order ID (an unfinished save, a stray file)
-        // could never be opened from the list.
-        if (!Utils::isValidOrderID(name)) {
-            qWarning() << "Not an order file, not listed:" << info.filePath();
+    QVector<Listed> files;
+#ifdef Q_OS_LINUX
+    // One directory read and one stat a file: the listing of every refresh, changed or not.
+    // Kept to what QDir::Files lists: regular files or links to them, no hidden names.
+    DIR* dir = ::opendir(QFile::encodeName(dirPath).constData());
+    if (!dir)
+        return files;
+    const int fd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
             continue;
-        }
-        // Size and both times unchanged: the file is as it was when its row was made.
-        const auto it = before.find(name);
-        // No parent: the model adopts the row and frees it when the list is refilled.
-        if (it != before.end() && it->size == info.size() && it->modified == info.lastModified()
-            && it->changed == info.metadataChangeTime()) {
-            rows.append(new SavedItem(*it->values, nullptr));
-            now.insert(name, *it);
-            before.erase(it);
+        struct stat st;
+        if (::fstatat(fd, entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
             continue;
-        }
-        QFile file(info.filePath());
-        if (!file.open(QIODevice::ReadOnly)) {
-            qCritical() << "Couldn't open order." << info.filePath();
-            continue;
-        }
-        QString refusal;
-        const QJsonDocument doc = OrderListReader::read(file, &refusal);
-        if (doc.isNull()) {
-            qWarning() << "!Invalid file, getSavedItems() loadDoc.isNull" << info.filePath()
-                       << refusal;
-            continue;
-        }
-        const Kept kept{info.size(), info.lastModified(), info.metadataChangeTime(),
-                        new SavedItem(name, doc.object(), state, info.lastModified(), this)};
-        rows.append(new SavedItem(*kept.values, nullptr));
-        now.insert(name, kept);
+        auto ns = [](const timespec& t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; };
+        files.append({QFile::decodeName(entry->d_name),
+                      {qint64(st.st_size), ns(st.st_mtim), ns(st.st_ctim)},
+                      qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000});
     }
-    // What is left was removed, replaced or refused this time.
-    for (const Kept& gone : qAsConst(before))
-        delete gone.values;
-    before.swap(now);
+    ::closedir(dir);
+#else
+    QDirIterator it(dirPath, QDir::Files);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        const qint64 modified = info.lastModified().toMSecsSinceEpoch();
+        files.append({info.fileName(),
+                      {info.size(), modified * 1000000,
+                       info.metadataChangeTime().toMSecsSinceEpoch() * 1000000},
+                      modified});
+    }
+#endif
+    return files;
+}
+
+void SavedOrders::_purge(const QString& folder, int days, QVector<Listed>& files)
+{
+    const QDate today = Utils::now().date();
+    // Kept while the local day of its time is at least `first`. Comparing the times is enough
+    // but within two days of that day's start, where the day itself is worked out.
+    const QDate first = today.addDays(-days);
+    const QDateTime start(first, QTime(0, 0));
+    constexpr qint64 margin = 2 * 24 * 3600 * 1000;
+    const qint64 from = start.isValid() ? start.toMSecsSinceEpoch() : 0;
+    auto expired = [&](qint64 modifiedMs) {
+        if (start.isValid() && modifiedMs >= from + margin)
+            return false;
+        if (start.isValid() && modifiedMs < from - margin)
+            return true;
+        return QDateTime::fromMSecsSinceEpoch(modifiedMs).date() < first;
+    };
+    const QString dirPath = QDir(folder).path() + QLatin1Char('/');
+    for (auto it = files.begin(); it != files.end();) {
+        // A file that cannot be removed is listed, and tried again at the next refresh.
+        if (expired(it->modifiedMs) && QFile::remove(dirPath + it->name)) {
+            qDebug() << "delete " << QFileInfo(it->name).completeBaseName();
+            it = files.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+SavedItem* SavedOrders::_readRow(const QString& path, const Listed& file, int state)
+{
+    QString refusal;
+    QJsonDocument doc;
+#ifdef Q_OS_LINUX
+    // With the size from the listing: an open, reads to the end and a close, where QFile adds
+    // a stat and a buffer. Too large a file takes QFile, for its refusal.
+    if (file.key.size <= Utils::maxOrderFileBytes) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            qCritical() << "Couldn't open order." << path;
+            return nullptr;
+        }
+        // One byte more than listed, so that a file of the listed size ends in one read.
+        QByteArray data(int(file.key.size) + 1, Qt::Uninitialized);
+        int got = 0;
+        for (;;) {
+            if (got == data.size()) {
+                // It grew since the listing; past the largest order it is refused anyway.
+                if (data.size() > Utils::maxOrderFileBytes)
+                    break;
+                data.resize(data.size() * 2);
+            }
+            const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            // An error ends the bytes as QFile's readAll does: the parse judges what came.
+            if (n <= 0)
+                break;
+            got += int(n);
+        }
+        ::close(fd);
+        data.truncate(got);
+        doc = OrderListReader::fromBytes(data, &refusal);
+    } else
+#endif
+    {
+        QFile data(path);
+        if (!data.open(QIODevice::ReadOnly)) {
+            qCritical() << "Couldn't open order." << path;
+            return nullptr;
+        }
+        doc = OrderListReader::read(data, &refusal);
+    }
+    if (doc.isNull()) {
+        qWarning() << "!Invalid file, getSavedItems() loadDoc.isNull" << path << refusal;
+        return nullptr;
+    }
+    // No parent: the model adopts the row and frees it when the row goes.
+    return new SavedItem(file.name, doc.object(), state, file.modifiedMs, nullptr);
+}
+
+void SavedOrders::_refresh(List& list, const QVector<Source>& folders)
+{
+    // Changes one row at a time up to this many, beyond it the list is filled anew.
+    constexpr int maxSteps = 64;
+
+    // Rows the model holds that this object did not give it: nothing kept can be trusted.
+    const bool intact = list.model->items() == list.shown;
+    if (!intact)
+        list.shown.clear();
+    list.folders.resize(folders.size());
+
+    QVector<QVector<Listed>> listings(folders.size());
+    int reused = 0;
+    int listed = 0;
+    for (int i = 0; i < folders.size(); ++i) {
+        Folder& folder = list.folders[i];
+        const Source& source = folders.at(i);
+        if (!intact || folder.path != source.path || folder.state != source.state)
+            folder = Folder{source.path, source.state, {}};
+        const QString dirPath = QDir(folder.path).path() + QLatin1Char('/');
+        QVector<Listed>& files = listings[i];
+        files = _listFolder(folder.path);
+        if (source.retentionDays > 0)
+            _purge(folder.path, source.retentionDays, files);
+        for (auto it = files.begin(); it != files.end();) {
+            // A row names its file: a name that is no order ID (an unfinished save, a stray
+            // file) could never be opened from the list.
+            if (!Utils::isValidOrderID(it->name)) {
+                qWarning() << "Not an order file, not listed:" << dirPath + it->name;
+                it = files.erase(it);
+                continue;
+            }
+            const auto row = folder.rows.constFind(it->name);
+            if (row != folder.rows.constEnd() && row->key == it->key)
+                ++reused;
+            ++it;
+        }
+        listed += files.size();
+    }
+    // Every file as it was and no other: the rows, their order and the sort stand.
+    const int steps = (list.shown.size() - reused) + (listed - reused);
+    if (intact && steps == 0) {
+        _sort(list);
+        return;
+    }
+    // Filled anew, the model lets go of every row it holds: kept rows go in as copies.
+    const bool refill = !intact || steps > maxSteps;
+
+    QList<SavedItem*> rows;
+    QVector<bool> fresh;
+    rows.reserve(listed);
+    fresh.reserve(listed);
+    for (int i = 0; i < folders.size(); ++i) {
+        Folder& folder = list.folders[i];
+        const QString dirPath = QDir(folder.path).path() + QLatin1Char('/');
+        QVector<Listed>& files = listings[i];
+        // As QDir::Name | QDir::Reversed sorts them.
+        std::sort(files.begin(), files.end(),
+                  [](const Listed& a, const Listed& b) { return a.name.compare(b.name) > 0; });
+        QHash<QString, Row> now;
+        now.reserve(files.size());
+        for (const Listed& file : qAsConst(files)) {
+            // Size and both times unchanged: the file is as it was when its row was made.
+            const auto row = folder.rows.constFind(file.name);
+            const bool kept = row != folder.rows.constEnd() && row->key == file.key;
+            SavedItem* item = nullptr;
+            if (kept)
+                item = refill ? new SavedItem(*row->item, nullptr) : row->item;
+            else
+                item = _readRow(dirPath + file.name, file, folder.state);
+            if (!item)
+                continue;
+            rows.append(item);
+            fresh.append(refill || !kept);
+            now.insert(file.name, Row{file.key, item});
+        }
+        // What is left was removed, replaced or refused this time; the model frees its rows.
+        folder.rows.swap(now);
+    }
+
+    QQmlObjectListModel<SavedItem>* model = list.model;
+    if (refill) {
+        model->clear();
+        model->append(rows);
+    } else {
+        // Kept rows stand in the same order in both lists: step through them, removing the
+        // rows that went and inserting the new ones where they belong.
+        const QList<SavedItem*> old = list.shown;
+        int pos = 0;
+        int next = 0;
+        for (int i = 0; i < rows.size(); ++i) {
+            if (fresh.at(i)) {
+                model->insert(pos++, rows.at(i));
+                continue;
+            }
+            while (old.at(next) != rows.at(i)) {
+                model->remove(pos);
+                ++next;
+            }
+            ++next;
+            ++pos;
+        }
+        while (next++ < old.size())
+            model->remove(pos);
+    }
+    list.shown = rows;
+    _sort(list);
 }
 
 void SavedOrders::_sort(const List& list) const
@@ -139,60 +331,39 @@ void SavedOrders::_sort(const List& list) const
 
 void SavedOrders::getReceived()
 {
-    if (!m_received.model)
-        return;
-    QList<SavedItem*> rows;
-    _getSavedItems(Utils::ordersFolder + QStringLiteral("in/"), VeskOrder::Received, rows);
-    m_received.model->clear();
-    m_received.model->append(rows);
-    _sort(m_received);
+    if (m_received.model)
+        _refresh(m_received, {{Utils::ordersFolder + QStringLiteral("in/"), VeskOrder::Received}});
 }
 
 void SavedOrders::getInProgress()
 {
-    if (!m_inProgress.model)
-        return;
-    QList<SavedItem*> rows;
-    _getSavedItems(Utils::ordersFolder, VeskOrder::InProgress, rows);
-    m_inProgress.model->clear();
-    m_inProgress.model->append(rows);
-    _sort(m_inProgress);
+    if (m_inProgress.model)
+        _refresh(m_inProgress, {{Utils::ordersFolder, VeskOrder::InProgress}});
 }
 
 void SavedOrders::getToPost()
 {
-    if (!m_queued.model)
-        return;
-    QList<SavedItem*> rows;
-    _getSavedItems(Utils::ordersFolder + QStringLiteral("post/"), VeskOrder::ForPosting, rows);
-    _getSavedItems(Utils::ordersFolder + QStringLiteral("xfer/"), VeskOrder::ForTransfer, rows);
-    m_queued.model->clear();
-    m_queued.model->append(rows);
-    _sort(m_queued);
+    if (m_queued.model)
+        _refresh(m_queued,
+                 {{Utils::ordersFolder + QStringLiteral("post/"), VeskOrder::ForPosting},
+                  {Utils::ordersFolder + QStringLiteral("xfer/"), VeskOrder::ForTransfer}});
 }
 
+// The purge of old files runs on the listing of the refresh, before the rows are made.
 void SavedOrders::getPosted()
 {
-    if (!m_posted.model)
-        return;
-    deleteOldPosted();
-    QList<SavedItem*> rows;
-    _getSavedItems(Utils::ordersFolder + QStringLiteral("posted/"), VeskOrder::Posted, rows);
-    m_posted.model->clear();
-    m_posted.model->append(rows);
-    _sort(m_posted);
+    if (m_posted.model)
+        _refresh(m_posted,
+                 {{Utils::ordersFolder + QStringLiteral("posted/"), VeskOrder::Posted,
+                   retentionDays(Utils::iniSettings, QStringLiteral("d2r_i"), 60)}});
 }
 
 void SavedOrders::getBackup()
 {
-    if (!m_backup.model)
-        return;
-    deleteOldBackups();
-    QList<SavedItem*> rows;
-    _getSavedItems(Utils::ordersFolder + QStringLiteral("b/"), VeskOrder::Backup, rows);
-    m_backup.model->clear();
-    m_backup.model->append(rows);
-    _sort(m_backup);
+    if (m_backup.model)
+        _refresh(m_backup,
+                 {{Utils::ordersFolder + QStringLiteral("b/"), VeskOrder::Backup,
+                   retentionDays(Utils::settings, QStringLiteral("d2rb_i"), 40)}});
 }
 
 void SavedOrders::setUserList()
@@ -365,13 +536,6 @@ void SavedOrders::deleteOldBackups()
 
 void SavedOrders::_deleteOldFiles(const QString& folder, int days)
 {
-    const QDate today = Utils::now().date();
-    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files);
-    for (const QFileInfo& info : files) {
-        if (info.lastModified().date().addDays(days) >= today)
-            continue;
-        // A file that cannot be removed is tried again at the next refresh.
-        if (QFile::remove(info.filePath()))
-            qDebug() << "delete " << info.completeBaseName();
-    }
+    QVector<Listed> files = _listFolder(folder);
+    _purge(folder, days, files);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVector>
 
 class ComboBoxModel;
 class QGuiApplication;
@@ -65,23 +65,63 @@ signals:
     void toPostChanged(int toPost);
 
 private:
+    // What a listing tells of a file: enough to see that it changed since its row was made.
+    struct FileKey
+    {
+        qint64 size = -1;
+        qint64 modifiedNs = 0;
+        qint64 changedNs = 0;
+        bool operator==(const FileKey& other) const
+        {
+            return size == other.size && modifiedNs == other.modifiedNs
+                && changedNs == other.changedNs;
+        }
+    };
+    // A file of a folder as listed.
+    struct Listed
+    {
+        QString name;
+        FileKey key;
+        qint64 modifiedMs = 0;
+    };
+    // A row shown and the file it was made from.
+    struct Row
+    {
+        FileKey key;
+        SavedItem* item = nullptr;
+    };
+    // One state folder of a list and its rows shown, by file name.
+    struct Folder
+    {
+        QString path;
+        int state = -1;
+        QHash<QString, Row> rows;
+    };
     struct List
     {
         SavdOrderSortFilterProxyModel* proxy = nullptr;
         QQmlObjectListModel<SavedItem>* model = nullptr;
+        QVector<Folder> folders;
+        // What the model was given, in its order; rows the model holds otherwise are not kept.
+        QList<SavedItem*> shown;
     };
 
-    // The values of a row kept between refreshes, and what its file was like when read.
-    struct Kept
+    // A folder a list shows, and how many days its files are kept (0: for good).
+    struct Source
     {
-        qint64 size = -1;
-        QDateTime modified;
-        QDateTime changed;
-        SavedItem* values = nullptr;
+        QString path;
+        int state = 0;
+        int retentionDays = 0;
     };
 
-    // Appends new rows for one folder to `rows`, reading only the files that changed.
-    void _getSavedItems(const QString& folder, int state, QList<SavedItem*>& rows);
+    // Brings `list` up to date with its folders, read in this order: files that did not change
+    // keep their rows, and a list with no change is left as it is.
+    void _refresh(List& list, const QVector<Source>& folders);
+    // The files QDir::Files lists, in no set order.
+    static QVector<Listed> _listFolder(const QString& dirPath);
+    // Removes the files of `files` past `days` from the folder and from `files`.
+    static void _purge(const QString& folder, int days, QVector<Listed>& files);
+    static SavedItem* _readRow(const QString& path, const Listed& file, int state);
     void _sort(const List& list) const;
     static void _deleteOldFiles(const QString& folder, int days);
 
@@ -89,6 +129,4 @@ private:
     List m_received, m_inProgress, m_queued, m_posted, m_backup;
     ComboBoxModel* m_usersCBModel = nullptr;
     bool m_descending = false;
-    // By folder, then file name; the values are this object's, the rows shown the models'.
-    QHash<QString, QHash<QString, Kept>> m_kept;
 };

@@ -158,6 +158,7 @@ private slots:
         QTest::newRow("empty items") << "empty" << true;
         QTest::newRow("items an object") << "object" << true;
         QTest::newRow("items a text") << "text" << true;
+        QTest::newRow("as many items as allowed") << "most" << true;
         // Left to the full parse, which must then give the same.
         QTest::newRow("items twice") << "twice" << false;
         QTest::newRow("escaped key") << "escaped key" << false;
@@ -165,6 +166,7 @@ private slots:
         QTest::newRow("broken item") << "broken" << false;
         QTest::newRow("items nested too deep") << "deep" << false;
         QTest::newRow("binary JSON") << "binary" << false;
+        QTest::newRow("one item too many") << "too many" << false;
     }
 
     void layouts()
@@ -179,7 +181,13 @@ private slots:
                 data = order(random, items(random), {});
             else if (variant == QLatin1String("none"))
                 data = order(random, "[]", {}).replace("\"items\"", "\"other\"");
-            else if (variant == QLatin1String("empty"))
+            else if (variant == QLatin1String("most") || variant == QLatin1String("too many")) {
+                const int count = Utils::maxOrderItems + (variant == QLatin1String("most") ? 0 : 1);
+                QByteArray list = "[{\"a\":[1]}";
+                for (int i = 1; i < count; ++i)
+                    list += i % 2 ? ",{\"b\":{}}" : ",[2]";
+                data = order(random, list + "]", {});
+            } else if (variant == QLatin1String("empty"))
                 data = order(random, "[ ]", {});
             else if (variant == QLatin1String("object"))
                 data = order(random, value(random, 1).prepend("{\"a\":").append("}"), {});

@@ -519,12 +519,131 @@ private slots:
         QVERIFY(QFileInfo::exists(ordersPath("b/D1")));
     }
 
+    // A refresh after adds, removals and rewrites, one row at a time or filled anew, gives the
+    // rows and order a new lists object gives, ties of the sort date included.
+    void refreshMatchesNewLists_data()
+    {
+        QTest::addColumn<bool>("ascending");
+        QTest::addColumn<int>("changes");
+        QTest::newRow("oldest first, a few changes") << true << 5;
+        QTest::newRow("newest first, a few changes") << false << 5;
+        QTest::newRow("oldest first, filled anew") << true << 60;
+        QTest::newRow("newest first, filled anew") << false << 60;
+    }
+    void refreshMatchesNewLists()
+    {
+        QFETCH(bool, ascending);
+        QFETCH(int, changes);
+        // Few distinct times, so that many rows tie; every fifth has no appointment and sorts
+        // by its file's time, shared by several.
+        auto place = [](int i, int variant) {
+            QJsonObject o = order(QStringLiteral("T%1").arg(i));
+            if (i % 5 != 0) {
+                o.insert("apmnt",
+                         QStringLiteral("2024-03-%1T%2:00:00")
+                             .arg(4 + (i + variant) % 3, 2, 10, QLatin1Char('0'))
+                             .arg(9 + (i * 7 + variant) % 3));
+            }
+            o.insert("custPhone", QStringLiteral("v%1").arg(variant));
+            writeOrder(ordersPath(QStringLiteral("T%1").arg(i)), o, 1 + i % 2);
+        };
+        for (int i = 0; i < 120; ++i)
+            place(i, 0);
+        m_lists->sortLists(ascending);
+        m_lists->getInProgress();
+        for (int c = 0; c < changes; ++c) {
+            const int i = (c * 37) % 120;
+            switch (c % 3) {
+            case 0:
+                QVERIFY(QFile::remove(ordersPath(QStringLiteral("T%1").arg(i))));
+                break;
+            case 1:
+                place(i, 1 + c);
+                break;
+            default:
+                place(200 + c, c);
+                break;
+            }
+        }
+        m_lists->getInProgress();
+
+        QQmlEngine engine;
+        SavedOrders fresh;
+        fresh.createModels(engine, qobject_cast<QGuiApplication*>(qApp));
+        fresh.sortLists(ascending);
+        fresh.getInProgress();
+        for (const char* role : {"orderID", "sortDate_s", "appTime", "custAddr"})
+            QCOMPARE(column(m_lists->inProgressProxy(), role),
+                     column(fresh.inProgressProxy(), role));
+        QCOMPARE(column(m_lists->inProgressModel(), "orderID"),
+                 column(fresh.inProgressModel(), "orderID"));
+        for (const QAbstractItemModel* m :
+             {fresh.receivedModel(), fresh.inProgressModel(), fresh.toPostModel(),
+              fresh.postedModel(), fresh.backupModel()})
+            delete m;
+    }
+
+    // Nothing changed on disk: the models and their sorted views are left as they are.
+    void unchangedRefreshLeavesModels()
+    {
+        writeOrder(ordersPath("in/A1"), order("A1"));
+        writeOrder(ordersPath("R1"), order("R1", "2024-03-05T09:00:00"));
+        writeOrder(ordersPath("post/P1"), order("P1"));
+        writeOrder(ordersPath("xfer/X1"), order("X1"));
+        writeOrder(ordersPath("posted/S1"), order("S1"));
+        writeOrder(ordersPath("b/B1"), order("B1"));
+        auto refresh = [this] {
+            m_lists->getReceived();
+            m_lists->getInProgress();
+            m_lists->getToPost();
+            m_lists->getPosted();
+            m_lists->getBackup();
+        };
+        refresh();
+        qRegisterMetaType<QList<QPersistentModelIndex>>();
+        qRegisterMetaType<QAbstractItemModel::LayoutChangeHint>();
+        std::vector<std::unique_ptr<QSignalSpy>> spies;
+        QList<QAbstractItemModel*> all = proxies();
+        for (QAbstractItemModel* m : m_models)
+            all.append(m);
+        for (QAbstractItemModel* m : all) {
+            spies.push_back(std::make_unique<QSignalSpy>(m, &QAbstractItemModel::modelReset));
+            spies.push_back(std::make_unique<QSignalSpy>(m, &QAbstractItemModel::rowsInserted));
+            spies.push_back(std::make_unique<QSignalSpy>(m, &QAbstractItemModel::rowsRemoved));
+            spies.push_back(std::make_unique<QSignalSpy>(m, &QAbstractItemModel::layoutChanged));
+            spies.push_back(std::make_unique<QSignalSpy>(m, &QAbstractItemModel::dataChanged));
+        }
+        refresh();
+        for (const auto& spy : spies)
+            QCOMPARE(spy->count(), 0);
+        // One file more: one row inserted, nothing reset.
+        writeOrder(ordersPath("R2"), order("R2"));
+        refresh();
+        int inserted = 0;
+        int resets = 0;
+        for (size_t i = 0; i < spies.size(); ++i) {
+            if (i % 5 == 0)
+                resets += spies[i]->count();
+            if (i % 5 == 1)
+                inserted += spies[i]->count();
+        }
+        QCOMPARE(resets, 0);
+        // Into the in-progress model and its sorted view.
+        QCOMPARE(inserted, 2);
+        QCOMPARE(m_lists->inProgressModel()->count(), 2);
+    }
+
     void refillFreesRows()
     {
         writeOrder(ordersPath("R1"), order("R1"));
         m_lists->getInProgress();
         QPointer<SavedItem> first = m_lists->inProgressModel()->at(0);
         QVERIFY(first);
+        // An unchanged file keeps its row; a changed one gets a new row, and the old is freed.
+        m_lists->getInProgress();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(m_lists->inProgressModel()->at(0), first.data());
+        writeOrder(ordersPath("R1"), order("R1"), 2);
         m_lists->getInProgress();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(first.isNull());

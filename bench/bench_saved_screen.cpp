@@ -1,0 +1,217 @@
+// Times the saved-orders screen as shown on a display with many saved orders: after its first
+// refresh, the longest frame of what a user then does (show the screen again, with nothing or one
+// order changed, scroll each list to its end, turn the sort round, search and clear the search)
+// against one frame budget of 100 ms. Smoke run by default (1/100 of the orders, no target
+// check); VLO_BENCH_FULL=1 shows 10 000 orders and fails over the budget. Any QML warning fails
+// the run; the broken run has no orders folder, so the lists come out empty.
+#include "app/startup.h"
+#include "bench/benchorders.h"
+#include "bench/benchsupport.h"
+#include "cloud/cloudcomms.h"
+#include "foundation/platform.h"
+#include "foundation/utils.h"
+#include "order/savedorders.h"
+#include "order/veskorder.h"
+#include "tests/support/fakemeasuringdevice.h"
+#include "tests/support/qmltestsupport.h"
+#include "tests/support/recordingplatformservices.h"
+#include "tests/support/testsupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// The main window's part around the real screen: what it reads of the window.
+const char host[] = R"(
+import QtQuick 2.15
+import QtQuick.Window 2.15
+Window {
+    id: applicationWindow
+    property bool showPrices: false
+    property bool touchScreen: false
+    property string deviceType: "desktop"
+    property Item mainPage: mainPage
+    width: 1280; height: 720; visible: true
+    FontLoader { id: fontAwesome; source: "qrc:/res/fontawesome-webfont.ttf" }
+    Item {
+        id: mainPage
+        anchors.fill: parent
+        function sendOrders() {}
+        Loader {
+            objectName: "screenLoader"
+            anchors.fill: parent
+            source: "qrc:/qml/OrdersList.qml"
+        }
+    }
+}
+)";
+
+const QStringList& folders()
+{
+    static const QStringList list{"in/", "", "post/", "xfer/", "posted/", "b/"};
+    return list;
+}
+
+void writeOrder(int i)
+{
+    QFile file(Utils::ordersFolder + folders().at(i % folders().size())
+               + QStringLiteral("B%1").arg(i));
+    if (!file.open(QIODevice::WriteOnly) || file.write(BenchOrders::orderFile(i)) < 0)
+        Bench::check(false, "order file written");
+}
+
+// Waits for the window's next frame; false when none came within the bound.
+bool nextFrame(QQuickWindow* window)
+{
+    bool swapped = false;
+    const auto connection =
+        QObject::connect(window, &QQuickWindow::frameSwapped, [&swapped] { swapped = true; });
+    window->update();
+    const bool ok = QTest::qWaitFor([&swapped] { return swapped; }, 30000);
+    QObject::disconnect(connection);
+    return ok;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+    QGuiApplication app(argc, argv);
+    Q_INIT_RESOURCE(resources);
+    Q_INIT_RESOURCE(fonts);
+    QmlTestSupport::watchWarnings(QmlTestSupport::WarningScope::Qml);
+    QmlTestSupport::onUnexpectedWarning([](const QString& text, const QMessageLogContext&) {
+        Bench::check(false, qPrintable(QStringLiteral("QML warning: ") + text));
+    });
+    QCoreApplication::setOrganizationName(QStringLiteral("Vesk"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vlo"));
+    TestSupport::initApplicationFolders();
+    registerQmlTypes();
+
+    const int n = std::max(6, int(Bench::scaled(10000)));
+    QDir(Utils::ordersFolder).removeRecursively();
+    for (const QString& f : folders())
+        QDir().mkpath(Utils::ordersFolder + f);
+    for (int i = 0; i < n; ++i)
+        writeOrder(i);
+    if (Bench::broken())
+        QDir(Utils::ordersFolder).removeRecursively();
+
+    VeskOrder order;
+    CloudComms cloud(&order);
+    cloud.updateSettings();
+    Platform platform;
+    RecordingPlatformServices services;
+    FakeMeasuringDevice device;
+    SavedOrders lists;
+    QQmlApplicationEngine engine;
+    QmlTestSupport::watchEngineWarnings(&engine);
+    lists.createModels(engine, &app);
+    order.createModels(engine, &app);
+    publishContextProperties(engine.rootContext(), {&cloud, &order, &platform, &services, &device});
+    engine.loadData(host);
+    auto* window = engine.rootObjects().isEmpty()
+        ? nullptr
+        : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    if (!Bench::check(window && QTest::qWaitForWindowExposed(window), "the host window shown"))
+        return Bench::exitCode();
+    auto* page = window->findChild<QQuickItem*>(QStringLiteral("ordersPage"));
+    if (!Bench::check(page && nextFrame(window), "the saved-orders screen shown"))
+        return Bench::exitCode();
+
+    auto refresh = [&] { QMetaObject::invokeMethod(page, "refresh", Q_ARG(QVariant, false)); };
+    QElapsedTimer timer;
+    timer.start();
+    refresh();
+    const bool firstShown = nextFrame(window);
+    std::printf("%d orders: first refresh to its frame %10.3f ms\n", n, timer.nsecsElapsed() / 1e6);
+
+    const QStringList views{"receivedView", "inProgressView", "queuedView", "postedView"};
+    auto listed = [&] {
+        int rows = 0;
+        for (const QString& name : views) {
+            if (auto* view = window->findChild<QQuickItem*>(name))
+                rows += view->property("count").toInt();
+        }
+        return rows;
+    };
+    // Every order but the backups, which the screen hides unless asked.
+    auto shownOf = [](int orders) { return orders - orders / 6; };
+    Bench::check(firstShown && listed() == shownOf(n),
+                 "every order listed after the first refresh");
+
+    QObject* search = window->findChild<QObject*>(QStringLiteral("searchField"));
+    auto scroll = [&](const char* to) {
+        for (const QString& name : views) {
+            if (auto* view = window->findChild<QQuickItem*>(name))
+                QMetaObject::invokeMethod(view, to);
+        }
+    };
+    int orders = n;
+    int typed = 0;
+    bool oldest = true;
+    bool framed = firstShown;
+    // Each round does the whole step again: `setup` undoes what the last one did, untimed.
+    struct Step
+    {
+        const char* name;
+        std::function<void()> setup;
+        std::function<void()> work;
+    };
+    const std::vector<Step> steps{
+        {"show again, nothing changed", [] {}, refresh},
+        {"show again, one order more", [] {},
+         [&] {
+             writeOrder(orders++);
+             refresh();
+         }},
+        {"each list scrolled to its end", [&] { scroll("positionViewAtBeginning"); },
+         [&] { scroll("positionViewAtEnd"); }},
+        {"sort turned round", [] {},
+         [&] {
+             oldest = !oldest;
+             lists.sortLists(oldest);
+         }},
+        {"search typed", [&] { search->setProperty("text", QString()); },
+         [&] { search->setProperty("text", QStringLiteral("smith %1").arg(1 + typed++ % 9)); }},
+        {"search cleared", [&] { search->setProperty("text", QStringLiteral("smith 1")); },
+         [&] { search->setProperty("text", QString()); }},
+    };
+    qint64 longest = 0;
+    for (const Step& step : steps) {
+        qint64 frame = std::numeric_limits<qint64>::max();
+        for (int round = 0; round < Bench::rounds(); ++round) {
+            step.setup();
+            framed = nextFrame(window) && framed;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QElapsedTimer stepTimer;
+            stepTimer.start();
+            step.work();
+            framed = nextFrame(window) && framed;
+            frame = std::min(frame, stepTimer.nsecsElapsed());
+        }
+        std::printf("  %-36s %10.3f ms\n", step.name, frame / 1e6);
+        longest = std::max(longest, frame);
+    }
+    Bench::check(framed, "a frame after every step");
+    Bench::check(listed() == shownOf(orders), "every order listed at the end");
+    Bench::reportRatio("longest frame after the first refresh", longest, 100000000, 1.0);
+    delete window;
+    QmlTestSupport::onUnexpectedWarning(nullptr);
+    return Bench::exitCode();
+}
