@@ -19,8 +19,12 @@ double VeskOrder::sumPartsPrice()
         VeskOrderItem* item = m_orderItemsModel->at(row);
         if (!item)
             continue;
-        // The review brings the item's margins up to date; its lines are not needed.
-        _reviewItem(*item, nullptr);
+        // The review brings the item's margins up to date; its lines are not needed. An item
+        // unchanged since its last review keeps them: a keystroke changes one item of many.
+        if (!item->marginsKept()) {
+            _reviewItem(*item, nullptr);
+            item->keepMargins();
+        }
         if (item->bl_exclude())
             continue;
         const int mult = item->bl_multiple();
