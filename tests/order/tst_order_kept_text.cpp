@@ -296,8 +296,10 @@ void TestOrderKeptText::editThenSave()
 
         // The same content in an order that writes it for the first time: without an ID it
         // saves nothing (and keeps no text) while the edits are replayed.
-        const QString settingsMarkup = Utils::iniSettings->value(QStringLiteral("markup_d")).toString();
-        const QString settingsTax = Utils::iniSettings->value(QStringLiteral("vat_rate")).toString();
+        const QString settingsMarkup =
+            Utils::iniSettings->value(QStringLiteral("markup_d")).toString();
+        const QString settingsTax =
+            Utils::iniSettings->value(QStringLiteral("vat_rate")).toString();
         Utils::iniSettings->setValue(QStringLiteral("markup_d"), 100);
         Utils::iniSettings->setValue(QStringLiteral("vat_rate"), 20);
         m_fresh->read(json);
