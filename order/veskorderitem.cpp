@@ -186,12 +186,9 @@ struct VeskOrderItem::Fields
         }
     }
 
-    // Whether every field is still what was taken; margins too when they are what was kept.
-    bool matches(const VeskOrderItem& item, bool margins)
+    // Whether every field the file text is made of is still what was taken.
+    bool matchesText(const VeskOrderItem& item)
     {
-        if (margins
-            && !(same(itemMargin, item.m_itemMargin) && same(optsMargin, item.m_optsMargin)))
-            return false;
         const bool fields = same(room, item.m_room) && same(controls, item.m_bl_controls)
             && same(fixType, item.m_bl_fixType) && same(measureType, item.m_bl_measureType)
             && same(notes, item.m_bl_notes) && same(product, item.m_bl_product)
@@ -206,8 +203,36 @@ struct VeskOrderItem::Fields
             && notesInc == item.m_bl_notesInc && exclude == item.m_bl_exclude
             && manualPrice == item.m_manualPrice && turn == item.m_turn
             && same(extrasPrice, item.m_extras_price) && same(itemPrice, item.m_item_price);
-        if (!fields)
-            return false;
+        return fields && sameGroups(item, [](GroupFields& f, const OptionGroup& g) {
+                   return same(f.optionGroup, g.m_optionGroup)
+                       && same(f.description, g.m_description) && same(f.price, g.m_price)
+                       && same(f.code, g.m_code) && same(f.notes, g.m_notes)
+                       && same(f.codes, g.m_codes) && same(f.descList, g.m_descList)
+                       && same(f.calc, g.m_optsCalcMap) && f.manualPrice == g.m_manualPrice
+                       && f.isReqd == g.m_isReqd && f.isMulti == g.m_isMulti
+                       && f.isAdded == g.m_isAdded && f.multiple == g.m_multiple;
+               });
+    }
+
+    // Whether the fields the review's margins are reckoned from, and the margins themselves,
+    // are still what was taken.
+    bool matchesMargins(const VeskOrderItem& item)
+    {
+        const bool fields = same(itemMargin, item.m_itemMargin)
+            && same(optsMargin, item.m_optsMargin) && same(product, item.m_bl_product)
+            && multiple == item.m_bl_multiple && same(calcMap, item.m_calcMap);
+        return fields && sameGroups(item, [](GroupFields& f, const OptionGroup& g) {
+                   return same(f.optionGroup, g.m_optionGroup)
+                       && same(f.description, g.m_description) && same(f.price, g.m_price)
+                       && same(f.calc, g.m_optsCalcMap) && f.multiple == g.m_multiple
+                       && same(f.margin, g.m_margin);
+               });
+    }
+
+    // The same groups in the same order, each passing `check`.
+    template <class Check>
+    bool sameGroups(const VeskOrderItem& item, Check check)
+    {
         const auto* model = item.m_optionsModel;
         const int count = model ? model->count() : 0;
         if (count != groups.size())
@@ -217,17 +242,7 @@ struct VeskOrderItem::Fields
             GroupFields& f = groups[i];
             if (g != f.group)
                 return false;
-            if (!g)
-                continue;
-            if (!(same(f.optionGroup, g->m_optionGroup) && same(f.description, g->m_description)
-                  && same(f.price, g->m_price) && same(f.code, g->m_code)
-                  && same(f.notes, g->m_notes) && same(f.codes, g->m_codes)
-                  && same(f.descList, g->m_descList) && same(f.calc, g->m_optsCalcMap)
-                  && f.manualPrice == g->m_manualPrice && f.isReqd == g->m_isReqd
-                  && f.isMulti == g->m_isMulti && f.isAdded == g->m_isAdded
-                  && f.multiple == g->m_multiple))
-                return false;
-            if (margins && !same(f.margin, g->m_margin))
+            if (g && !check(f, *g))
                 return false;
         }
         return true;
@@ -442,7 +457,7 @@ void VeskOrderItem::write(QJsonObject& json) const
 
 void VeskOrderItem::write(OrderJsonWriter& out) const
 {
-    if (m_textFields && m_textFields->matches(*this, false)) {
+    if (m_textFields && m_textFields->matchesText(*this)) {
         out.element(m_keptText);
         return;
     }
@@ -464,7 +479,7 @@ void VeskOrderItem::write(OrderJsonWriter& out) const
 
 bool VeskOrderItem::marginsKept() const
 {
-    return m_marginFields && m_marginFields->matches(*this, true);
+    return m_marginFields && m_marginFields->matchesMargins(*this);
 }
 
 void VeskOrderItem::keepMargins()
