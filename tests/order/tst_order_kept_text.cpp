@@ -2,6 +2,7 @@
 // unchanged items' margins. After each kind of edit, of one item and then another, or of an
 // order-level setting followed by re-pricing, the saved file must be the text another order
 // writes for the same content from scratch, and the totals those its review lines give.
+// Re-pricing keeps the catalogue files it read, and reads one again once it changes.
 #include "foundation/appsettings.h"
 #include "foundation/qqmlobjectlistmodel.h"
 #include "foundation/utils.h"
@@ -221,6 +222,8 @@ private slots:
     void initTestCase();
     void editThenSave_data();
     void editThenSave();
+    void recalcReadsChangedFiles_data();
+    void recalcReadsChangedFiles();
 
 private:
     std::unique_ptr<PricingTest::App> m_app;
@@ -321,6 +324,60 @@ void TestOrderKeptText::editThenSave()
         QCOMPARE(kept.itemsMargin, scratch.itemsMargin);
         QCOMPARE(kept.optsMargin, scratch.optsMargin);
     }
+}
+
+// Re-pricing reads each catalogue file once while it stays unchanged; one that changes while the
+// order is re-priced prices the items after the change from its new content.
+void TestOrderKeptText::recalcReadsChangedFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    // Same sizes: only the modification time tells.
+    QTest::newRow("option price table")
+        << "/Extras/Prices/catches_A.csv" << QByteArray("1500,10,12\n2400,14,16")
+        << QByteArray("1500,30,32\n2400,34,36");
+    QTest::newRow("option price setting")
+        << "/Extras/Prices/setting.ini" << QByteArray("[xg_Catch]\ntrade=false\nchange=20")
+        << QByteArray("[xg_Catch]\ntrade=false\nchange=50");
+}
+
+void TestOrderKeptText::recalcReadsChangedFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    const QString path = PricingTest::productDir(QStringLiteral("Varlo Shutters")) + file;
+    const QByteArray original = TestSupport::readFile(path);
+    QVERIFY(original.contains(from));
+    QByteArray changed = original;
+    changed.replace(from, to);
+
+    VeskOrder& order = m_app->order();
+    order.read(orderJson());
+    const int count = order.orderItemsModel()->count();
+    OptionGroup* firstCatch =
+        order.orderItemsModel()->at(0)->getOptionGroup(QStringLiteral("Catch"));
+    QVERIFY(firstCatch);
+    // Once the first item's catch is priced, the file changes.
+    const QMetaObject::Connection connection =
+        connect(firstCatch, &OptionGroup::priceChanged, this,
+                [&] { QVERIFY(TestSupport::writeFile(path, changed)); });
+    order.recalcPrices();
+    disconnect(connection);
+    QVector<double> repriced;
+    for (int row = 0; row < count; ++row)
+        repriced.append(order.orderItemsModel()->at(row)->extras_price());
+
+    // Each item priced on its own, every file read afresh, gives the same.
+    for (int row = 1; row < count; ++row) {
+        VeskOrderItem* item = order.orderItemsModel()->at(row);
+        order.setCurrentOrderItem(item);
+        order.processOrderItem(true);
+        QCOMPARE(item->extras_price(), repriced.at(row));
+    }
+    QVERIFY(TestSupport::writeFile(path, original));
+    QVERIFY(repriced.at(0) != repriced.at(1));
 }
 
 QTEST_MAIN(TestOrderKeptText)
