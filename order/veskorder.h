@@ -17,9 +17,9 @@ class OrderSortFilterProxyModel;
 class QGuiApplication;
 class QJsonObject;
 class QQmlEngine;
-class QSettings;
 class QQmlObjectListModelBase;
 class QQmlVariantListModel;
+class QSettings;
 class VeskOrderItem;
 class csvParser;
 template <class T>

@@ -457,7 +457,7 @@ void VeskOrderItem::write(QJsonObject& json) const
 
 void VeskOrderItem::write(OrderJsonWriter& out) const
 {
-    if (m_textFields && m_textFields->matchesText(*this)) {
+    if (m_textFields && !m_keptText.isEmpty() && m_textFields->matchesText(*this)) {
         out.element(m_keptText);
         return;
     }
