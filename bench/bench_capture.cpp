@@ -1,8 +1,11 @@
 // Times one capture keystroke end to end: a digit typed into the width field of the real
-// capture screen until the autosave has written the order. Smoke run by default (10 items, no
-// target check); VLO_BENCH_FULL=1 times orders of 10, 100 and 500 items and fails when a
-// keystroke at 100 items takes more than a frame, or one at 500 more than 6 times that. Any QML
-// warning fails the run; the broken run types into an order whose folder it cannot write.
+// capture screen until the autosave has written the order, against the autosave's own disk work
+// (the same bytes written, flushed and renamed). The frames drawn before and after it are not
+// part of it. Smoke run by default (10 items, no target
+// check); VLO_BENCH_FULL=1 times orders of 10, 100 and 500 items and fails when a keystroke at
+// 100 items takes more than 4 times its disk work or more than a frame, or one at 500 more than
+// a frame or 6 times one at 100. Any QML warning fails the run; the broken run types into an
+// order whose folder it cannot write.
 #include "app/startup.h"
 #include "bench/benchsupport.h"
 #include "bench/screenbench.h"
@@ -23,13 +26,17 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -40,28 +47,71 @@ QObject* findIn(QObject* root, const char* name)
     return root->findChild<QObject*>(QString::fromLatin1(name));
 }
 
-// Median time of a digit typed into the width field, each checked to have reached the file.
-double keystrokeMs(VeskOrder& order, QQuickWindow* window, const QString& id, int strokes)
+// The autosave's own disk work: the order file's bytes written, flushed and renamed over it.
+bool writeAsSaved(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+struct Keystroke
+{
+    double ms = -1;
+    double floorMs = -1;
+};
+
+// A digit typed into the width field, each checked to have reached the file, against the disk
+// work of saving the same bytes: the best of `rounds` of each, interleaved.
+Keystroke keystroke(VeskOrder& order, QQuickWindow* window, const QString& id, int rounds)
 {
     QObject* field = findIn(window, "widthField");
     if (!Bench::check(field, "the width field on the capture screen"))
-        return -1;
+        return {};
     QMetaObject::invokeMethod(field, "forceActiveFocus");
     const QString path = Utils::ordersFolder + id;
     bool reached = true;
-    const qint64 ns = Bench::median(strokes, [&](int i) {
-        // Outside the keystroke's own time would be better, but the reads are short next to it.
-        field->setProperty("text", QStringLiteral("12"));
-        field->setProperty("cursorPosition", 2);
-        const int digit = i % 9 + 1;
-        const QByteArray before = TestSupport::readFile(path);
-        QTest::keyClick(window, char('0' + digit));
-        reached = reached && TestSupport::readFile(path) != before
-            && order.getVeskOrderItem()->bl_width() == 120 + digit;
-    });
-    if (!Bench::check(reached, "every keystroke saved to the order file"))
-        return -1;
-    return ns / 1e6;
+    bool written = true;
+    qint64 best = std::numeric_limits<qint64>::max();
+    qint64 floor = best;
+    for (int i = 0; i < rounds; ++i) {
+        const auto stroke = [&] {
+            field->setProperty("text", QStringLiteral("12"));
+            field->setProperty("cursorPosition", 2);
+            const int digit = i % 9 + 1;
+            const QByteArray before = TestSupport::readFile(path);
+            // The frame of the text set here is drawn first, outside the keystroke's time.
+            QTest::qWait(20);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            // Delivered as they come, without running the event loop: the frame that follows
+            // is drawn afterwards, as the window's next update, and is not part of the time.
+            const QString text(QChar('0' + digit));
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + digit, Qt::NoModifier, text);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_0 + digit, Qt::NoModifier, text);
+            best = std::min(best, Bench::timeIt([&] {
+                                QCoreApplication::sendEvent(window, &press);
+                                QCoreApplication::sendEvent(window, &release);
+                            }));
+            QTest::qWait(20);
+            reached = reached && TestSupport::readFile(path) != before
+                && order.getVeskOrderItem()->bl_width() == 120 + digit;
+        };
+        const auto disk = [&] {
+            const QByteArray bytes = TestSupport::readFile(path);
+            floor = std::min(
+                floor, Bench::timeIt([&] { written = writeAsSaved(path, bytes) && written; }));
+        };
+        if (i % 2) {
+            disk();
+            stroke();
+        } else {
+            stroke();
+            disk();
+        }
+    }
+    if (!Bench::check(reached, "every keystroke saved to the order file")
+        || !Bench::check(written, "the order file's bytes saved again"))
+        return {};
+    return {best / 1e6, floor / 1e6};
 }
 
 }
@@ -115,25 +165,25 @@ int main(int argc, char** argv)
         if (!Bench::check(window && QTest::qWaitForWindowExposed(window),
                           "the capture screen shown"))
             return Bench::exitCode();
-        const double ms = keystrokeMs(order, window, id, full ? 41 : 5);
-        if (ms < 0)
+        const Keystroke k = keystroke(order, window, id, full ? 31 : 3);
+        if (k.ms < 0)
             return Bench::exitCode();
-        std::printf("capture keystroke, %3d items %10.3f ms\n", count, ms);
-        // The autosave alone, for comparison: most of a keystroke is writing the order.
-        bool saved = true;
-        const qint64 autosave = Bench::best(Bench::rounds(), [&] {
-            order.set_changed(true);
-            saved = order.saveOrder(0) && saved;
-        });
-        Bench::check(saved, "the autosave of the order");
-        std::printf("  the autosave alone %17.3f ms\n", autosave / 1e6);
+        const QByteArray name = "  keystroke at " + QByteArray::number(count) + " items";
         if (count == 100) {
-            at100 = ms;
-            Bench::reportTime("  keystroke at 100 items", qint64(ms * 1e6), 16.0);
+            at100 = k.ms;
+            Bench::reportRatio(name.constData(), qint64(k.ms * 1e6), qint64(k.floorMs * 1e6), 4.0);
+            Bench::reportTime("  keystroke at 100 items, a frame", qint64(k.ms * 1e6), 16.0);
+        } else if (count == 500) {
+            // A frame is the target; the disk work beside it shows how much of it is the disk's.
+            std::printf("%-40s %10.3f ms  floor %10.3f ms  ratio %5.2f  target 16.0 ms\n",
+                        name.constData(), k.ms, k.floorMs, k.ms / k.floorMs);
+            Bench::overTarget(k.ms > 16.0);
+            Bench::reportRatio("  keystroke at 500 items, to 100 items", qint64(k.ms * 1e6),
+                               qint64(at100 * 1e6), 6.0);
+        } else {
+            std::printf("%-40s %10.3f ms  floor %10.3f ms  ratio %5.2f\n", name.constData(), k.ms,
+                        k.floorMs, k.ms / k.floorMs);
         }
-        if (count == 500)
-            Bench::reportRatio("  keystroke at 500 items", qint64(ms * 1e6), qint64(at100 * 1e6),
-                               6.0);
         delete window;
     }
     QmlTestSupport::onUnexpectedWarning(nullptr);

@@ -1,7 +1,8 @@
 // Times one keystroke of the capture screen (a width change ending in processOrderItem, which
-// prices the options, totals every item through its review lines and autosaves) against the
-// autosave alone, and re-pricing a whole order. Smoke run by default (10 items, no target);
-// VLO_BENCH_FULL=1 runs 10, 100 and 500 items and fails when the 100-item order is over target.
+// prices the options, totals every item through its review lines and autosaves), and
+// re-pricing a whole order against that keystroke, interleaved. Smoke run by default (10 items,
+// no target); VLO_BENCH_FULL=1 runs 10, 100 and 500 items and fails when the 100- or 500-item
+// order is over target.
 // The broken run prices without a catalogue.
 #include "bench/benchsupport.h"
 #include "foundation/qqmlobjectlistmodel.h"
@@ -11,12 +12,14 @@
 #include "tests/pricing/pricingtest.h"
 #include "tests/support/testsupport.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -120,12 +123,21 @@ Result measure(PricingTest::App& app, int count, int runs)
 
     Result r;
     double price = -1;
-    r.keystroke = ms(Bench::median(runs, [&](int i) {
-        item->set_bl_width(1200 + (i % 2 ? 1 : -1));
+    int stroke = 0;
+    const auto keystroke = [&] {
+        item->set_bl_width(1200 + (stroke++ % 2 ? 1 : -1));
         order.processOrderItem(true);
         price = item->item_price();
-    }));
+    };
+    // Re-pricing and one keystroke, interleaved; the item is made current before each call, as
+    // switching to it does.
+    const Bench::Pair pair = Bench::bestPair(
+        std::max(Bench::rounds(), runs / 6), [&] { order.recalcPrices(); }, keystroke,
+        [&] { app.switchTo(item); });
+    r.recalc = ms(pair.measured);
+    r.keystroke = ms(pair.floor);
     Bench::check(price > 0, "the edited item priced");
+    Bench::check(allPriced(app, count), "every item priced by recalcPrices");
     bool saved = true;
     r.save = ms(Bench::median(runs, [&](int) {
         order.set_changed(true);
@@ -135,8 +147,6 @@ Result measure(PricingTest::App& app, int count, int runs)
     double parts = 0;
     r.totals = ms(Bench::median(runs, [&](int) { parts = order.sumPartsPrice(); }));
     Bench::check(parts > 0, "the order's parts total");
-    r.recalc = ms(Bench::best(count > 100 ? 1 : Bench::rounds(), [&] { order.recalcPrices(); }));
-    Bench::check(allPriced(app, count), "every item priced by recalcPrices");
     return r;
 }
 
@@ -158,10 +168,12 @@ int main(int argc, char** argv)
         const Result r = measure(app, count, full ? 41 : 3);
         std::printf("%6d %14.3f %14.3f %14.3f %14.3f\n", count, r.keystroke, r.save, r.totals,
                     r.recalc);
-        if (count == 100) {
+        if (count == 100)
             Bench::reportTime("  keystroke at 100 items", qint64(r.keystroke * 1e6), 16.0);
-            Bench::reportRatio("  recalcPrices at 100 items", qint64(r.recalc * 1e6),
-                               qint64(r.keystroke * 1e6), 120.0);
+        if (count == 100 || count == 500) {
+            const QByteArray name = "  recalcPrices at " + QByteArray::number(count) + " items";
+            Bench::reportRatio(name.constData(), qint64(r.recalc * 1e6), qint64(r.keystroke * 1e6),
+                               count == 100 ? 120.0 : 20.0);
         }
     }
     return Bench::exitCode();

@@ -6,6 +6,8 @@
 
 #include <QJsonObject>
 
+#include <algorithm>
+
 OptionGroup::OptionGroup(QObject* parent) : QObject(parent) {}
 
 OptionGroup::~OptionGroup() = default;
@@ -41,16 +43,20 @@ bool OptionGroup::write(OrderJsonWriter& out)
     // Without codes there is nothing to look up: the list of choices can be long.
     int pos = m_codes.isEmpty() ? -1 : int(m_descList.indexOf(m_description));
     if (pos >= 0) {
-        if (m_descList.first().isEmpty())
+        if (m_descList.constFirst().isEmpty())
             --pos;
         if (pos >= 0 && pos < m_codes.size() && !m_codes.at(pos).trimmed().isEmpty())
             code = &m_codes.at(pos);
     }
-    for (auto it = m_optsCalcMap.begin(); it != m_optsCalcMap.end();) {
-        if (it.value().isNull())
-            it = m_optsCalcMap.erase(it);
-        else
-            ++it;
+    // Looked over first: erasing would unshare the map from the copies kept of it.
+    const auto isNull = [](const QVariant& value) { return value.isNull(); };
+    if (std::any_of(m_optsCalcMap.cbegin(), m_optsCalcMap.cend(), isNull)) {
+        for (auto it = m_optsCalcMap.begin(); it != m_optsCalcMap.end();) {
+            if (it.value().isNull())
+                it = m_optsCalcMap.erase(it);
+            else
+                ++it;
+        }
     }
     // Members in key order, as the file lists them.
     out.beginObject();

@@ -373,6 +373,23 @@ void OrderJsonWriter::map(const char* key, const QVariantMap& value)
     m_out.append(QJsonDocument(QJsonObject::fromVariantMap(value)).toJson(QJsonDocument::Compact));
 }
 
+void OrderJsonWriter::element(const QByteArray& text)
+{
+    if (m_failed || qint64(m_out.size()) + text.size() + 1 > maxBytes) {
+        m_failed = true;
+        return;
+    }
+    _separate();
+    m_out.append(text);
+}
+
+QByteArray OrderJsonWriter::elementSince(qint64 start) const
+{
+    if (start < m_out.size() && m_out.at(int(start)) == ',')
+        ++start;
+    return start < m_out.size() ? m_out.mid(int(start)) : QByteArray();
+}
+
 QByteArray OrderJsonWriter::take()
 {
     QByteArray out;

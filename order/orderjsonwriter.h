@@ -57,6 +57,15 @@ public:
     // A free map as QJsonObject::fromVariantMap gives it, written even when empty.
     void map(const char* key, const QVariantMap& value);
 
+    // Text an element was written as before (from elementSince), as the next array element.
+    void element(const QByteArray& text);
+    // Bytes written so far, and whether every member so far came in key order: an element's
+    // text is only whole, to be written again as it is, when both hold around it.
+    qint64 size() const { return m_out.size(); }
+    bool ordered() const { return m_ordered; }
+    // The element written since `start` (a size()), without its separator.
+    QByteArray elementSince(qint64 start) const;
+
     // The text so far, in the form QJsonDocument::toJson(Compact) gives it.
     QByteArray take();
     // Puts the written top-level object's members into json, replacing members of the same key.

@@ -2,11 +2,14 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonDocument>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+
+#include <memory>
 
 class ComboBoxModel;
 class OrderJsonWriter;
@@ -16,6 +19,7 @@ class QJsonObject;
 class QQmlEngine;
 class QQmlObjectListModelBase;
 class QQmlVariantListModel;
+class QSettings;
 class VeskOrderItem;
 class csvParser;
 template <class T>
@@ -257,6 +261,11 @@ private:
     bool getPriceCalValues(const QString& path, QMap<QString, QVariant>& calcMap, QString* group);
     double _applyMarkup(double price, const QString& path, QMap<QString, QVariant>& calcMap,
                         QString* group);
+    // A catalogue table (".csv" added when missing) read afresh; while recalcPrices runs, the
+    // copy read for an earlier item, as long as its file is unchanged and it read without fault.
+    std::shared_ptr<const csvParser> _catalogueTable(const QString& name);
+    // The same for a catalogue ini file; null when it does not exist.
+    std::shared_ptr<const QSettings> _catalogueSettings(const QString& path);
 
 public:
     // ---- End of pricing ----
@@ -502,6 +511,14 @@ private:
     bool m_changed = false;
     // Set while recalcPrices prices every item: the totals and the save then happen once.
     bool m_repricing = false;
+    struct KeptTable
+    {
+        std::shared_ptr<const csvParser> table;
+        std::shared_ptr<const QSettings> settings;
+        qint64 size = -1;
+        QDateTime modified;
+    };
+    QHash<QString, KeptTable> m_repricingTables; // by path, while m_repricing holds
     int m_mailCheckResult = 0;
     bool m_perItemPrice = false;
     bool m_exVat = false;

@@ -12,7 +12,242 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QVector>
 #include <cmath>
+#include <cstring>
+
+namespace {
+
+// Equal in every bit: -0.0 and 0.0, or two NaNs, are not taken for the same amount.
+bool sameNumber(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof(double)) == 0;
+}
+
+// Same type, same value and the same text when written. QVariant's own comparison converts
+// ("1" equals 1), so only the types the writer writes itself are compared; any other value
+// counts as changed.
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    const int type = a.userType();
+    if (type != b.userType() || a.isNull() != b.isNull())
+        return false;
+    switch (type) {
+    case QMetaType::UnknownType:
+        return true;
+    case QMetaType::QString:
+        return a.toString() == b.toString();
+    case QMetaType::Bool:
+        return a.toBool() == b.toBool();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return a.toLongLong() == b.toLongLong();
+    case QMetaType::UInt:
+        return a.toUInt() == b.toUInt();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sameNumber(a.toDouble(), b.toDouble());
+    default:
+        return false;
+    }
+}
+
+bool sameMap(const QVariantMap& a, const QVariantMap& b)
+{
+    if (a.isSharedWith(b))
+        return true;
+    if (a.size() != b.size())
+        return false;
+    for (auto i = a.constBegin(), j = b.constBegin(); i != a.constEnd(); ++i, ++j) {
+        if (i.key() != j.key() || !sameValue(i.value(), j.value()))
+            return false;
+    }
+    return true;
+}
+
+// Whether the kept value is still the current one. Values equal in content are shared again,
+// so that the next check finds the same data and compares nothing.
+template <class T>
+bool same(T& kept, const T& now)
+{
+    if (kept.isSharedWith(now))
+        return true;
+    if (!(kept == now))
+        return false;
+    kept = now;
+    return true;
+}
+
+template <>
+bool same(QVariantMap& kept, const QVariantMap& now)
+{
+    if (!sameMap(kept, now))
+        return false;
+    kept = now;
+    return true;
+}
+
+bool same(double& kept, const double& now)
+{
+    return sameNumber(kept, now);
+}
+
+struct GroupFields
+{
+    const OptionGroup* group = nullptr;
+    QString optionGroup;
+    QString description;
+    QString price;
+    QString code;
+    QString notes;
+    QStringList codes;
+    QStringList descList;
+    QVariantMap calc;
+    bool manualPrice = false;
+    bool isReqd = false;
+    bool isMulti = false;
+    bool isAdded = false;
+    int multiple = 0;
+    double margin = 0;
+};
+
+}
+
+// Every member, and every group's, that writing or reviewing the item reads.
+struct VeskOrderItem::Fields
+{
+    QString room, controls, fixType, measureType, notes, product, supplier, range, color;
+    QString bandOverride, band, warning, btypeCode, fabricCode;
+    QStringList warnings;
+    QVariantMap calcMap, dataMap;
+    int width = 0, drop = 0, fixheight = 0, multiple = 0;
+    bool inches = false, inchesJob = false, notesInc = false, exclude = false, manualPrice = false;
+    bool turn = false;
+    double extrasPrice = 0, itemPrice = 0, itemMargin = 0, optsMargin = 0;
+    QVector<GroupFields> groups;
+
+    // The fields as they are now.
+    void take(const VeskOrderItem& item)
+    {
+        room = item.m_room;
+        controls = item.m_bl_controls;
+        fixType = item.m_bl_fixType;
+        measureType = item.m_bl_measureType;
+        notes = item.m_bl_notes;
+        product = item.m_bl_product;
+        supplier = item.m_bl_supplier;
+        range = item.m_bl_range;
+        color = item.m_bl_color;
+        bandOverride = item.m_bl_bandOverride;
+        band = item.m_bl_band;
+        warning = item.m_bl_warning;
+        btypeCode = item.btypeCode;
+        fabricCode = item.fabricCode;
+        warnings = item.m_warnings;
+        calcMap = item.m_calcMap;
+        dataMap = item.m_dataMap;
+        width = item.m_bl_width;
+        drop = item.m_bl_drop;
+        fixheight = item.m_bl_fixheight;
+        multiple = item.m_bl_multiple;
+        inches = item.m_bl_inches;
+        inchesJob = item.m_bl_inchesJob;
+        notesInc = item.m_bl_notesInc;
+        exclude = item.m_bl_exclude;
+        manualPrice = item.m_manualPrice;
+        turn = item.m_turn;
+        extrasPrice = item.m_extras_price;
+        itemPrice = item.m_item_price;
+        itemMargin = item.m_itemMargin;
+        optsMargin = item.m_optsMargin;
+        const auto* model = item.m_optionsModel;
+        const int count = model ? model->count() : 0;
+        groups.resize(count);
+        for (int i = 0; i < count; ++i) {
+            const OptionGroup* g = model->at(i);
+            GroupFields& f = groups[i];
+            f.group = g;
+            if (!g)
+                continue;
+            f.optionGroup = g->m_optionGroup;
+            f.description = g->m_description;
+            f.price = g->m_price;
+            f.code = g->m_code;
+            f.notes = g->m_notes;
+            f.codes = g->m_codes;
+            f.descList = g->m_descList;
+            f.calc = g->m_optsCalcMap;
+            f.manualPrice = g->m_manualPrice;
+            f.isReqd = g->m_isReqd;
+            f.isMulti = g->m_isMulti;
+            f.isAdded = g->m_isAdded;
+            f.multiple = g->m_multiple;
+            f.margin = g->m_margin;
+        }
+    }
+
+    // Whether every field the file text is made of is still what was taken.
+    bool matchesText(const VeskOrderItem& item)
+    {
+        const bool fields = same(room, item.m_room) && same(controls, item.m_bl_controls)
+            && same(fixType, item.m_bl_fixType) && same(measureType, item.m_bl_measureType)
+            && same(notes, item.m_bl_notes) && same(product, item.m_bl_product)
+            && same(supplier, item.m_bl_supplier) && same(range, item.m_bl_range)
+            && same(color, item.m_bl_color) && same(bandOverride, item.m_bl_bandOverride)
+            && same(band, item.m_bl_band) && same(warning, item.m_bl_warning)
+            && same(btypeCode, item.btypeCode) && same(fabricCode, item.fabricCode)
+            && same(warnings, item.m_warnings) && same(calcMap, item.m_calcMap)
+            && same(dataMap, item.m_dataMap) && width == item.m_bl_width && drop == item.m_bl_drop
+            && fixheight == item.m_bl_fixheight && multiple == item.m_bl_multiple
+            && inches == item.m_bl_inches && inchesJob == item.m_bl_inchesJob
+            && notesInc == item.m_bl_notesInc && exclude == item.m_bl_exclude
+            && manualPrice == item.m_manualPrice && turn == item.m_turn
+            && same(extrasPrice, item.m_extras_price) && same(itemPrice, item.m_item_price);
+        return fields && sameGroups(item, [](GroupFields& f, const OptionGroup& g) {
+                   return same(f.optionGroup, g.m_optionGroup)
+                       && same(f.description, g.m_description) && same(f.price, g.m_price)
+                       && same(f.code, g.m_code) && same(f.notes, g.m_notes)
+                       && same(f.codes, g.m_codes) && same(f.descList, g.m_descList)
+                       && same(f.calc, g.m_optsCalcMap) && f.manualPrice == g.m_manualPrice
+                       && f.isReqd == g.m_isReqd && f.isMulti == g.m_isMulti
+                       && f.isAdded == g.m_isAdded && f.multiple == g.m_multiple;
+               });
+    }
+
+    // Whether the fields the review's margins are reckoned from, and the margins themselves,
+    // are still what was taken.
+    bool matchesMargins(const VeskOrderItem& item)
+    {
+        const bool fields = same(itemMargin, item.m_itemMargin)
+            && same(optsMargin, item.m_optsMargin) && same(product, item.m_bl_product)
+            && multiple == item.m_bl_multiple && same(calcMap, item.m_calcMap);
+        return fields && sameGroups(item, [](GroupFields& f, const OptionGroup& g) {
+                   return same(f.optionGroup, g.m_optionGroup)
+                       && same(f.description, g.m_description) && same(f.price, g.m_price)
+                       && same(f.calc, g.m_optsCalcMap) && f.multiple == g.m_multiple
+                       && same(f.margin, g.m_margin);
+               });
+    }
+
+    // The same groups in the same order, each passing `check`.
+    template <class Check>
+    bool sameGroups(const VeskOrderItem& item, Check check)
+    {
+        const auto* model = item.m_optionsModel;
+        const int count = model ? model->count() : 0;
+        if (count != groups.size())
+            return false;
+        for (int i = 0; i < count; ++i) {
+            const OptionGroup* g = model->at(i);
+            GroupFields& f = groups[i];
+            if (g != f.group)
+                return false;
+            if (g && !check(f, *g))
+                return false;
+        }
+        return true;
+    }
+};
 
 VeskOrderItem::VeskOrderItem(VeskOrder* order)
     : QObject(order), m_optionsModel(new QQmlObjectListModel<OptionGroup>(this))
@@ -221,6 +456,40 @@ void VeskOrderItem::write(QJsonObject& json) const
 }
 
 void VeskOrderItem::write(OrderJsonWriter& out) const
+{
+    if (m_textFields && !m_keptText.isEmpty() && m_textFields->matchesText(*this)) {
+        out.element(m_keptText);
+        return;
+    }
+    const qint64 start = out.size();
+    const bool whole = out.ordered() && !out.failed();
+    _writeFields(out);
+    // Text that the writer will re-sort, or that did not fit, is not kept.
+    if (!whole || !out.ordered() || out.failed()) {
+        m_textFields.reset();
+        m_keptText.clear();
+        return;
+    }
+    // Taken after writing: writing drops the groups' empty calc entries.
+    if (!m_textFields)
+        m_textFields = std::make_unique<Fields>();
+    m_textFields->take(*this);
+    m_keptText = out.elementSince(start);
+}
+
+bool VeskOrderItem::marginsKept() const
+{
+    return m_marginFields && m_marginFields->matchesMargins(*this);
+}
+
+void VeskOrderItem::keepMargins()
+{
+    if (!m_marginFields)
+        m_marginFields = std::make_unique<Fields>();
+    m_marginFields->take(*this);
+}
+
+void VeskOrderItem::_writeFields(OrderJsonWriter& out) const
 {
     // Members in key order, as the file lists them.
     out.beginObject();

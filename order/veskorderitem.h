@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <memory>
+
 class OptionGroup;
 class OrderJsonWriter;
 class QJsonObject;
@@ -73,6 +75,8 @@ public:
     // The item's object in the order file. Reading stores every key without a signal.
     void write(QJsonObject& json) const;
     // The same object as the next element of the writer's current array.
+    // An unchanged item is written from the text it was last written as: with hundreds of items
+    // an autosave on every keystroke would otherwise spend its time writing the same text.
     void write(OrderJsonWriter& out) const;
     void read(const QJsonObject& json);
     // Makes option groups from the arrays of files written before groups were objects.
@@ -114,6 +118,11 @@ public:
     QVariantMap dataMap() const { return m_dataMap; }
     QStringList controlsList() const { return m_controls; }
     QString panelsDesc() const { return m_panelsDesc; }
+
+    // Whether the margins the review lines last wrote (the item's and its groups') still belong
+    // to the item's fields as they are; keepMargins records them once written.
+    bool marginsKept() const;
+    void keepMargins();
 
     bool assign_panelsDesc(const QString& panelsDesc);
     // The options price has no signal; a non-finite value is stored as 0.
@@ -185,7 +194,16 @@ private:
     // The order's members (pricing, file reading) store item fields without signals.
     friend class VeskOrder;
 
+    // A copy of every field the file text and the margins are made of. Fields are also stored
+    // directly (pricing, file reading, the review lines), without a signal to tell of it, so
+    // what was kept is checked against the fields themselves.
+    struct Fields;
+    void _writeFields(OrderJsonWriter& out) const;
+
     QQmlObjectListModel<OptionGroup>* m_optionsModel = nullptr;
+    mutable std::unique_ptr<Fields> m_textFields; // what m_keptText was written from
+    mutable QByteArray m_keptText;
+    std::unique_ptr<Fields> m_marginFields; // what the margins were last reckoned from
 
     QString m_room;
     int m_bl_width = 0;

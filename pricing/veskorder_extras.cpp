@@ -53,7 +53,9 @@ double VeskOrder::_calcExtrasCost(const QString& optionGroup, const QString& opt
     const QString dir = Catalogue::productDir(item->bl_product());
     if (dir.isEmpty() || !Utils::isPlainName(optionGroup))
         return 0;
-    const csvParser table(dir + QStringLiteral("/Extras/") + optionGroup);
+    const std::shared_ptr<const csvParser> kept =
+        _catalogueTable(dir + QStringLiteral("/Extras/") + optionGroup);
+    const csvParser& table = *kept;
     if (table.rows.isEmpty())
         return 0;
     const QStringList row = table.selectWhere({kPricingA, kCostA, kPricingB, kCostB},

@@ -52,8 +52,10 @@ void VeskOrder::loadOptions()
     const QString folder = dir + QStringLiteral("/Extras");
     const QStringList files = dir.isEmpty() ? QStringList() : Utils::scanDirForCSVs(folder);
     // Only the exact name is the group list; without it every flag reads as no.
-    const csvParser info =
-        files.contains(kInfo) ? csvParser(folder + QLatin1Char('/') + kInfo) : csvParser();
+    const std::shared_ptr<const csvParser> keptInfo = files.contains(kInfo)
+        ? _catalogueTable(folder + QLatin1Char('/') + kInfo)
+        : std::make_shared<const csvParser>();
+    const csvParser& info = *keptInfo;
 
     // New groups join the list in one block, after the re-order below.
     QList<OptionGroup*> newGroups;
@@ -72,7 +74,9 @@ void VeskOrder::loadOptions()
         if (!group->descList().isEmpty() || !Utils::isPlainName(name))
             continue;
 
-        const csvParser table(folder + QLatin1Char('/') + name);
+        const std::shared_ptr<const csvParser> kept =
+            _catalogueTable(folder + QLatin1Char('/') + name);
+        const csvParser& table = *kept;
         if (table.rows.isEmpty())
             continue;
         QStringList choices = table.itemsInColumn(QStringLiteral("extra"));

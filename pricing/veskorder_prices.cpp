@@ -9,7 +9,6 @@
 #include "pricing/catalogue.h"
 
 #include <QDebug>
-#include <QFileInfo>
 #include <QSettings>
 
 #include <algorithm>
@@ -94,7 +93,8 @@ void VeskOrder::_calcBindCost()
 double VeskOrder::_priceFromCsv(const QString& path, int width, int drop,
                                 QMap<QString, QVariant>& calcMap, double* rate, QString* group)
 {
-    const csvParser table(path);
+    const std::shared_ptr<const csvParser> kept = _catalogueTable(path);
+    const csvParser& table = *kept;
     const int hs = int(table.header.size());
     const int rc = int(table.rows.size());
     const double taxFactor = exVat() ? 1
@@ -158,11 +158,12 @@ bool VeskOrder::getPriceCalValues(const QString& path, QMap<QString, QVariant>& 
 {
     const QString file =
         path.left(int(path.lastIndexOf(QLatin1Char('/')))) + QStringLiteral("/setting.ini");
-    if (!QFileInfo::exists(file)) {
+    const std::shared_ptr<const QSettings> settings = _catalogueSettings(file);
+    if (!settings) {
         qDebug().noquote() << file + QStringLiteral(" Not found");
         return false;
     }
-    const QSettings ini(file, QSettings::IniFormat);
+    const QSettings& ini = *settings;
     const QString section =
         group && path.contains(QLatin1String("/Extras/Prices/"), Qt::CaseInsensitive)
         ? QStringLiteral("xg_") + *group

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QSettings>
 
 double VeskOrder::sumPartsPrice()
 {
@@ -19,8 +20,12 @@ double VeskOrder::sumPartsPrice()
         VeskOrderItem* item = m_orderItemsModel->at(row);
         if (!item)
             continue;
-        // The review brings the item's margins up to date; its lines are not needed.
-        _reviewItem(*item, nullptr);
+        // The review brings the item's margins up to date; its lines are not needed. An item
+        // unchanged since its last review keeps them: a keystroke changes one item of many.
+        if (!item->marginsKept()) {
+            _reviewItem(*item, nullptr);
+            item->keepMargins();
+        }
         if (item->bl_exclude())
             continue;
         const int mult = item->bl_multiple();
@@ -84,11 +89,57 @@ void VeskOrder::recalcPrices()
         processed = processed || item;
     }
     m_repricing = false;
+    m_repricingTables.clear();
     sumPartsPrice();
     _applyBalance();
     if (processed)
         saveOrder(0);
     _currentOrderItem = remembered;
+}
+
+std::shared_ptr<const csvParser> VeskOrder::_catalogueTable(const QString& name)
+{
+    if (!m_repricing)
+        return std::make_shared<const csvParser>(name);
+    const QString path =
+        name.endsWith(QLatin1String(".csv")) ? name : name + QStringLiteral(".csv");
+    // A missing file reads as size 0 and no time; its table is never kept.
+    const QFileInfo info(path);
+    const qint64 size = info.size();
+    const QDateTime modified = info.lastModified();
+    const auto kept = m_repricingTables.constFind(path);
+    if (kept != m_repricingTables.constEnd() && kept->table && kept->size == size
+        && kept->modified == modified)
+        return kept->table;
+    auto table = std::make_shared<const csvParser>(name);
+    // Only a table read without a complaint is kept: one with a fault complains for every item.
+    // Its state is taken before the read, so a file changed meanwhile is read again next time.
+    if (modified.isValid() && !table->header.isEmpty())
+        m_repricingTables.insert(path, {table, nullptr, size, modified});
+    else
+        m_repricingTables.remove(path);
+    return table;
+}
+
+std::shared_ptr<const QSettings> VeskOrder::_catalogueSettings(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return nullptr;
+    if (!m_repricing)
+        return std::make_shared<const QSettings>(path, QSettings::IniFormat);
+    const qint64 size = info.size();
+    const QDateTime modified = info.lastModified();
+    const auto kept = m_repricingTables.constFind(path);
+    if (kept != m_repricingTables.constEnd() && kept->settings && kept->size == size
+        && kept->modified == modified)
+        return kept->settings;
+    auto settings = std::make_shared<const QSettings>(path, QSettings::IniFormat);
+    if (modified.isValid() && settings->status() == QSettings::NoError)
+        m_repricingTables.insert(path, {nullptr, settings, size, modified});
+    else
+        m_repricingTables.remove(path);
+    return settings;
 }
 
 bool VeskOrder::hasWarnings()
