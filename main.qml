@@ -37,22 +37,6 @@ ApplicationWindow {
     width: 1024
     height: 600
 
-    // Lies beneath the screen in a full-size loader: the page under it neither shows through
-    // nor takes a click, a wheel turn or a hover while the screen is shown.
-    component ScreenCover: Rectangle {
-        anchors.fill: parent
-        z: -1
-        visible: parent.item !== null
-        color: "white"
-        MouseArea {
-            anchors.fill: parent
-            acceptedButtons: Qt.AllButtons
-            hoverEnabled: true
-            preventStealing: true
-            onWheel: function(wheel) { wheel.accepted = true }
-        }
-    }
-
     // Stored numbers and flags come back from the INI store as text.
     function settingInt(key, fallback) {
         var n = parseInt(staticSettings.value(key, fallback), 10)
@@ -625,7 +609,8 @@ ApplicationWindow {
         }
         // Hidden until "SavedOrders", and the largest screen: made once the first frame is
         // shown so the home page comes up without waiting for it, or at once when it is opened
-        // first. Once made it stays.
+        // first. Once made it stays. Made on the next turn of the event loop, not inside the
+        // frame's own signal, so whatever else waits on that frame is not held up by it.
         Loader {
             id: savedLoader
             objectName: "savedLoader"
@@ -634,11 +619,12 @@ ApplicationWindow {
             active: false
             visible: mainStateGroup.state === "SavedOrders"
             source: "qrc:/qml/OrdersList.qml"
+            function make() { active = true }
             ScreenCover {}
             Connections {
                 target: applicationWindow
                 enabled: !savedLoader.active
-                function onFrameSwapped() { savedLoader.active = true }
+                function onFrameSwapped() { Qt.callLater(savedLoader.make) }
             }
         }
         Loader {

@@ -39,6 +39,34 @@
 #include <unistd.h>
 #endif
 
+// Asking for the versions loads the TLS library, which nothing on the first screen needs: the
+// line is logged once the first frame is out, or at the end of a run that showed none.
+static void logTlsVersions()
+{
+    static bool logged = false;
+    if (logged)
+        return;
+    logged = true;
+    qInfo() << "sslLibraryBuildVersion=" << QSslSocket::sslLibraryBuildVersionString()
+            << "sslLibraryVersion =" << QSslSocket::sslLibraryVersionString()
+            << "supportsSsl =" << QSslSocket::supportsSsl();
+}
+
+static void logTlsVersionsAfterFirstFrame(QObject* root)
+{
+    auto* window = qobject_cast<QQuickWindow*>(root);
+    if (!window)
+        return;
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [once] {
+            QObject::disconnect(*once);
+            logTlsVersions();
+        },
+        Qt::QueuedConnection);
+}
+
 static void initResources()
 {
     // Resources of a static library are only linked in when something names them.
@@ -113,10 +141,6 @@ int runApplication(int& argc, char** argv, const QUrl& mainQml)
                          QStringLiteral("diag"), 2);
     qInstallMessageHandler(myMessageOutput);
 
-    qInfo() << "sslLibraryBuildVersion=" << QSslSocket::sslLibraryBuildVersionString()
-            << "sslLibraryVersion =" << QSslSocket::sslLibraryVersionString()
-            << "supportsSsl =" << QSslSocket::supportsSsl();
-
     QQuickStyle::setStyle(QStringLiteral("Universal"));
 
     auto order = std::make_unique<VeskOrder>();
@@ -150,10 +174,13 @@ int runApplication(int& argc, char** argv, const QUrl& mainQml)
         cloud->readUids();
 
     int rc = 1;
-    if (engine->rootObjects().isEmpty())
+    if (engine->rootObjects().isEmpty()) {
         qCritical() << "The main window failed to load:" << mainQml.toString();
-    else
+    } else {
+        logTlsVersionsAfterFirstFrame(engine->rootObjects().constFirst());
         rc = app->exec();
+    }
+    logTlsVersions();
 
     qInstallMessageHandler(nullptr);
     engine.reset();

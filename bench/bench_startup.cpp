@@ -44,8 +44,9 @@ QString stateOf(QQuickWindow* window)
     return group ? group->property("state").toString() : QString();
 }
 
-// Catches the main window at its first event, while it is being made: connected before the
-// window's own handlers, the first frame is stamped before any work they start on it.
+// Catches the main window at its first event, when it is shown, before its first frame. Handlers
+// the window connected while it was made run before this one: work they do inside the frame's
+// own signal counts towards the figure.
 class FirstFrame : public QObject
 {
 public:
