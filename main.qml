@@ -479,7 +479,8 @@ ApplicationWindow {
             Image {
                 objectName: "homeBackground"
                 anchors.fill: parent
-                source: "Images/Background.png"
+                // Decoded while start-up runs (Images/Background.png).
+                source: "image://home/background"
                 fillMode: Image.PreserveAspectCrop
                 opacity: 0.8
             }

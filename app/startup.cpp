@@ -29,15 +29,57 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlFileSelector>
+#include <QQuickImageProvider>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSslSocket>
 #include <QtWebView>
+#include <future>
 #include <memory>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
+
+namespace {
+// The largest image of the first frame, the home page's background: decoded on a thread of its
+// own while the rest of start-up runs, and handed to the page when the page is made.
+const QString kHomeImages = QStringLiteral("home");
+
+QString homeBackgroundFile()
+{
+    // The file the "US" selector of the main window picks for "Images/Background.png".
+    return QStringLiteral(":/Images/+US/Background.png");
+}
+
+std::shared_future<QImage>& preloadedHomeBackground()
+{
+    static std::shared_future<QImage> image;
+    return image;
+}
+
+class HomeImageProvider : public QQuickImageProvider
+{
+public:
+    HomeImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
+
+    QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override
+    {
+        QImage image;
+        if (id == QLatin1String("background")) {
+            const std::shared_future<QImage> preloaded =
+                std::exchange(preloadedHomeBackground(), {});
+            image = preloaded.valid() ? preloaded.get() : QImage(homeBackgroundFile());
+        }
+        if (size)
+            *size = image.size();
+        if (!image.isNull() && requestedSize.isValid() && requestedSize != image.size())
+            image = image.scaled(requestedSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return image;
+    }
+};
+}
 
 // Asking for the versions loads the TLS library, which nothing on the first screen needs: the
 // line is logged once the first frame is out, or at the end of a run that showed none.
@@ -110,6 +152,9 @@ void publishContextProperties(QQmlContext* context, const ContextObjects& object
     context->setContextProperty(QStringLiteral("platform"), objects.platform);
     context->setContextProperty(QStringLiteral("platformServices"), objects.platformServices);
     context->setContextProperty(QStringLiteral("btdevice"), objects.btdevice);
+    QQmlEngine* engine = context->engine();
+    if (engine && !engine->imageProvider(kHomeImages))
+        engine->addImageProvider(kHomeImages, new HomeImageProvider);
 }
 
 int runApplication(int& argc, char** argv, const QUrl& mainQml)
@@ -128,6 +173,8 @@ int runApplication(int& argc, char** argv, const QUrl& mainQml)
     auto app = std::make_unique<QGuiApplication>(argc, argv);
     QtWebView::initialize();
     initResources();
+    preloadedHomeBackground() =
+        std::async(std::launch::async, [] { return QImage(homeBackgroundFile()); }).share();
 
     QCoreApplication::setOrganizationName(QStringLiteral("Vesk"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("vesk.example"));
@@ -191,6 +238,7 @@ int runApplication(int& argc, char** argv, const QUrl& mainQml)
     cloudComms_p = nullptr;
     order.reset();
     _currOrder = nullptr;
+    preloadedHomeBackground() = {};
     app.reset();
     return rc;
 }
