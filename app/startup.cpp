@@ -26,14 +26,18 @@
 
 #include <QDebug>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlFileSelector>
 #include <QQuickImageProvider>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSet>
+#include <QSettings>
 #include <QSslSocket>
 #include <QtWebView>
+#include <functional>
 #include <future>
 #include <memory>
 #include <utility>
@@ -81,6 +85,50 @@ public:
 };
 }
 
+namespace {
+// Start-up writes a few derived values into both settings stores (the staff names, the supplier
+// record's flags). The values are in memory for every reader at once; the file writes, which
+// wait for the disk, are held back until the first frame is out, or until the run ends.
+class SettingsWriteHold : public QObject
+{
+public:
+    explicit SettingsWriteHold(const QList<QSettings*>& stores)
+    {
+        for (QSettings* store : stores) {
+            store->installEventFilter(this);
+            m_stores.append(store);
+        }
+    }
+
+    // A store deleted meanwhile wrote its changes back as it went.
+    void release()
+    {
+        for (const QPointer<QSettings>& store : qAsConst(m_stores)) {
+            if (!store)
+                continue;
+            store->removeEventFilter(this);
+            if (m_held.contains(store.data()))
+                store->sync();
+        }
+        m_stores.clear();
+        m_held.clear();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // QSettings writes back when it receives the update request it posted to itself.
+        if (event->type() != QEvent::UpdateRequest)
+            return false;
+        m_held.insert(watched);
+        return true;
+    }
+
+private:
+    QList<QPointer<QSettings>> m_stores;
+    QSet<QObject*> m_held;
+};
+}
+
 // Asking for the versions loads the TLS library, which nothing on the first screen needs: the
 // line is logged once the first frame is out, or at the end of a run that showed none.
 static void logTlsVersions()
@@ -94,7 +142,8 @@ static void logTlsVersions()
             << "supportsSsl =" << QSslSocket::supportsSsl();
 }
 
-static void logTlsVersionsAfterFirstFrame(QObject* root)
+// What waits for the first frame: run once, on the turn of the event loop after it.
+static void afterFirstFrame(QObject* root, std::function<void()> work)
 {
     auto* window = qobject_cast<QQuickWindow*>(root);
     if (!window)
@@ -102,9 +151,12 @@ static void logTlsVersionsAfterFirstFrame(QObject* root)
     auto once = std::make_shared<QMetaObject::Connection>();
     *once = QObject::connect(
         window, &QQuickWindow::frameSwapped, window,
-        [once] {
+        [once, work] {
+            if (!*once)
+                return;
             QObject::disconnect(*once);
-            logTlsVersions();
+            *once = {};
+            work();
         },
         Qt::QueuedConnection);
 }
@@ -190,6 +242,8 @@ int runApplication(int& argc, char** argv, const QUrl& mainQml)
 
     QQuickStyle::setStyle(QStringLiteral("Universal"));
 
+    SettingsWriteHold settingsHold({Utils::settings, Utils::iniSettings});
+
     auto order = std::make_unique<VeskOrder>();
     _currOrder = order.get();
 
@@ -224,9 +278,13 @@ int runApplication(int& argc, char** argv, const QUrl& mainQml)
     if (engine->rootObjects().isEmpty()) {
         qCritical() << "The main window failed to load:" << mainQml.toString();
     } else {
-        logTlsVersionsAfterFirstFrame(engine->rootObjects().constFirst());
+        afterFirstFrame(engine->rootObjects().constFirst(), [&settingsHold] {
+            settingsHold.release();
+            logTlsVersions();
+        });
         rc = app->exec();
     }
+    settingsHold.release();
     logTlsVersions();
 
     qInstallMessageHandler(nullptr);
