@@ -25,6 +25,7 @@
 #include "order/veskorderitem.h"
 
 #include <QDebug>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlApplicationEngine>
@@ -61,6 +62,14 @@ std::shared_future<QImage>& preloadedHomeBackground()
 {
     static std::shared_future<QImage> image;
     return image;
+}
+
+// Runs beside the rest of start-up: what the home screen's first frame needs that takes long.
+QImage warmUpHomeScreen()
+{
+    // The first text of the window needs the list of the system's fonts, read once.
+    QFontDatabase().families();
+    return QImage(homeBackgroundFile());
 }
 
 class HomeImageProvider : public QQuickImageProvider
@@ -225,8 +234,7 @@ int runApplication(int& argc, char** argv, const QUrl& mainQml)
     auto app = std::make_unique<QGuiApplication>(argc, argv);
     QtWebView::initialize();
     initResources();
-    preloadedHomeBackground() =
-        std::async(std::launch::async, [] { return QImage(homeBackgroundFile()); }).share();
+    preloadedHomeBackground() = std::async(std::launch::async, warmUpHomeScreen).share();
 
     QCoreApplication::setOrganizationName(QStringLiteral("Vesk"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("vesk.example"));
