@@ -92,9 +92,7 @@ public:
         return image;
     }
 };
-}
 
-namespace {
 // Start-up writes a few derived values into both settings stores (the staff names, the supplier
 // record's flags). The values are in memory for every reader at once; the file writes, which
 // wait for the disk, are held back until the first frame is out, or until the run ends.
@@ -140,9 +138,8 @@ private:
 
 // Asking for the versions loads the TLS library, which nothing on the first screen needs: the
 // line is logged once the first frame is out, or at the end of a run that showed none.
-static void logTlsVersions()
+static void logTlsVersions(bool& logged)
 {
-    static bool logged = false;
     if (logged)
         return;
     logged = true;
@@ -283,17 +280,18 @@ int runApplication(int& argc, char** argv, const QUrl& mainQml)
         cloud->readUids();
 
     int rc = 1;
+    bool tlsLogged = false;
     if (engine->rootObjects().isEmpty()) {
         qCritical() << "The main window failed to load:" << mainQml.toString();
     } else {
-        afterFirstFrame(engine->rootObjects().constFirst(), [&settingsHold] {
+        afterFirstFrame(engine->rootObjects().constFirst(), [&settingsHold, &tlsLogged] {
             settingsHold.release();
-            logTlsVersions();
+            logTlsVersions(tlsLogged);
         });
         rc = app->exec();
     }
     settingsHold.release();
-    logTlsVersions();
+    logTlsVersions(tlsLogged);
 
     qInstallMessageHandler(nullptr);
     engine.reset();
