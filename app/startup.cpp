@@ -29,6 +29,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlFileSelector>
 #include <QQuickImageProvider>
@@ -237,6 +238,17 @@ int runApplication(int& argc, char** argv, const QUrl& mainQml)
     QCoreApplication::setOrganizationDomain(QStringLiteral("vesk.example"));
     QCoreApplication::setApplicationName(QStringLiteral("Vlo"));
 
+    // The engine's loader thread reads the main window's types and imports while the stores,
+    // the log and the long-lived objects are set up here; the window is made from them once the
+    // context is complete. The disk cache of compiled QML needs the names above.
+    QQuickStyle::setStyle(QStringLiteral("Universal"));
+    registerQmlTypes();
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    auto* selector = new QQmlFileSelector(engine.get(), engine.get());
+    selector->setExtraSelectors({QStringLiteral("US")});
+    auto typesLoading =
+        std::make_unique<QQmlComponent>(engine.get(), mainQml, QQmlComponent::Asynchronous);
+
     Utils::brand = 1;
     Utils::appname = QStringLiteral("Varlo Shutters");
     Utils::init();
@@ -244,8 +256,6 @@ int runApplication(int& argc, char** argv, const QUrl& mainQml)
     _log = new LogRotate(102400, Utils::appDataFolder + QStringLiteral("/logs"),
                          QStringLiteral("diag"), 2);
     qInstallMessageHandler(myMessageOutput);
-
-    QQuickStyle::setStyle(QStringLiteral("Universal"));
 
     SettingsWriteHold settingsHold({Utils::settings, Utils::iniSettings});
 
@@ -259,10 +269,6 @@ int runApplication(int& argc, char** argv, const QUrl& mainQml)
     auto savedOrders = std::make_unique<SavedOrders>();
     auto connectedItems = std::make_unique<ConnectedItems>();
 
-    auto engine = std::make_unique<QQmlApplicationEngine>();
-    auto* selector = new QQmlFileSelector(engine.get(), engine.get());
-    selector->setExtraSelectors({QStringLiteral("US")});
-
     savedOrders->createModels(*engine, app.get());
     order->createModels(*engine, app.get());
     connectedItems->createModels(*engine, app.get());
@@ -272,9 +278,8 @@ int runApplication(int& argc, char** argv, const QUrl& mainQml)
                              {cloud.get(), order.get(), new Platform(app.get()),
                               PlatformServices::instance(), new MeasuringDevice(app.get())});
 
-    registerQmlTypes();
-
     engine->load(mainQml);
+    typesLoading.reset();
 
     if (!Utils::settings->contains(QStringLiteral("uidList")))
         cloud->readUids();
