@@ -37,22 +37,6 @@ ApplicationWindow {
     width: 1024
     height: 600
 
-    // Lies beneath the screen in a full-size loader: the page under it neither shows through
-    // nor takes a click, a wheel turn or a hover while the screen is shown.
-    component ScreenCover: Rectangle {
-        anchors.fill: parent
-        z: -1
-        visible: parent.item !== null
-        color: "white"
-        MouseArea {
-            anchors.fill: parent
-            acceptedButtons: Qt.AllButtons
-            hoverEnabled: true
-            preventStealing: true
-            onWheel: function(wheel) { wheel.accepted = true }
-        }
-    }
-
     // Stored numbers and flags come back from the INI store as text.
     function settingInt(key, fallback) {
         var n = parseInt(staticSettings.value(key, fallback), 10)
@@ -187,6 +171,12 @@ ApplicationWindow {
             mainStateGroup.state = name
         }
 
+        // The hidden screens and dialogs made once the first frame is out.
+        function makeHidden() {
+            savedLoader.active = true
+            importLoader.active = true
+        }
+
         // Before the loader lets the screen go: once destruction has begun its fields are gone.
         function storeCapture() {
             var capture = captureLoader.item
@@ -303,6 +293,8 @@ ApplicationWindow {
         }
 
         function openImportDialog(orderID, path, ostate, message) {
+            importLoader.active = true
+            var importDialog = importLoader.item
             importDialog.orderID = orderID
             importDialog.path = path
             importDialog.ostate = ostate
@@ -312,6 +304,7 @@ ApplicationWindow {
         }
 
         function importChosen() {
+            var importDialog = importLoader.item
             var choice = importDialog.choice
             importDialog.choice = -1
             var id = importDialog.orderID
@@ -495,7 +488,8 @@ ApplicationWindow {
             Image {
                 objectName: "homeBackground"
                 anchors.fill: parent
-                source: "Images/Background.png"
+                // Decoded while start-up runs (Images/Background.png).
+                source: "image://home/background"
                 fillMode: Image.PreserveAspectCrop
                 opacity: 0.8
             }
@@ -635,11 +629,6 @@ ApplicationWindow {
             visible: mainStateGroup.state === "SavedOrders"
             source: "qrc:/qml/OrdersList.qml"
             ScreenCover {}
-            Connections {
-                target: applicationWindow
-                enabled: !savedLoader.active
-                function onFrameSwapped() { savedLoader.active = true }
-            }
         }
         Loader {
             id: registerLoader
@@ -750,69 +739,22 @@ ApplicationWindow {
             }
         }
 
-        Dialog {
-            id: importDialog
-            objectName: "importDialog"
+        // Hidden until an order to import exists already: made once the first frame is out, or
+        // at once when it is asked for first.
+        Loader {
+            id: importLoader
+            objectName: "importLoader"
+            anchors.fill: parent
+            active: false
+            source: "qrc:/qml/ImportDialog.qml"
+        }
 
-            property string orderID: ""
-            property string path: ""
-            property int ostate: 0
-            property string message: ""
-            property int choice: -1
-
-            title: "Import order ref " + orderID
-            modal: true
-            closePolicy: Popup.CloseOnEscape
-            anchors.centerIn: parent
-            width: Math.min(mainPage.width - 20, 480)
-            standardButtons: Dialog.Ok | Dialog.Cancel
-            onAccepted: mainPage.importChosen()
-
-            header: Label {
-                objectName: "importTitle"
-                text: importDialog.title
-                textFormat: Text.PlainText
-                font.bold: true
-                elide: Text.ElideRight
-                padding: 12
-            }
-
-            contentItem: ColumnLayout {
-                Label {
-                    objectName: "importMessage"
-                    Layout.fillWidth: true
-                    text: importDialog.message
-                    textFormat: Text.StyledText
-                    wrapMode: Text.Wrap
-                }
-                ButtonGroup {
-                    id: importChoices
-                }
-                ORadioButton {
-                    objectName: "importOpen"
-                    Layout.fillWidth: true
-                    text: "Open the existing order"
-                    ButtonGroup.group: importChoices
-                    checked: importDialog.choice === 0
-                    onClicked: importDialog.choice = 0
-                }
-                ORadioButton {
-                    objectName: "importReplace"
-                    Layout.fillWidth: true
-                    text: "Replace the existing order"
-                    ButtonGroup.group: importChoices
-                    checked: importDialog.choice === 1
-                    onClicked: importDialog.choice = 1
-                }
-                ORadioButton {
-                    objectName: "importCopy"
-                    Layout.fillWidth: true
-                    text: "Make a copy with a new Order Ref"
-                    ButtonGroup.group: importChoices
-                    checked: importDialog.choice === 2
-                    onClicked: importDialog.choice = 2
-                }
-            }
+        // What the first frame does not show is made on the next turn of the event loop after
+        // it, not inside the frame's own signal, so whatever else waits on that frame goes first.
+        Connections {
+            target: applicationWindow
+            enabled: !savedLoader.active || !importLoader.active
+            function onFrameSwapped() { Qt.callLater(mainPage.makeHidden) }
         }
     }
 }

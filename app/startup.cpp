@@ -25,19 +25,148 @@
 #include "order/veskorderitem.h"
 
 #include <QDebug>
+#include <QFontDatabase>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlFileSelector>
+#include <QQuickImageProvider>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSet>
+#include <QSettings>
 #include <QSslSocket>
 #include <QtWebView>
+#include <functional>
+#include <future>
 #include <memory>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
+
+namespace {
+// The largest image of the first frame, the home page's background: decoded on a thread of its
+// own while the rest of start-up runs, and handed to the page when the page is made.
+const QString kHomeImages = QStringLiteral("home");
+
+QString homeBackgroundFile()
+{
+    // The file the "US" selector of the main window picks for "Images/Background.png".
+    return QStringLiteral(":/Images/+US/Background.png");
+}
+
+std::shared_future<QImage>& preloadedHomeBackground()
+{
+    static std::shared_future<QImage> image;
+    return image;
+}
+
+// Runs beside the rest of start-up: what the home screen's first frame needs that takes long.
+QImage warmUpHomeScreen()
+{
+    // The first text of the window needs the list of the system's fonts, read once.
+    QFontDatabase().families();
+    return QImage(homeBackgroundFile());
+}
+
+class HomeImageProvider : public QQuickImageProvider
+{
+public:
+    HomeImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
+
+    QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override
+    {
+        QImage image;
+        if (id == QLatin1String("background")) {
+            const std::shared_future<QImage> preloaded =
+                std::exchange(preloadedHomeBackground(), {});
+            image = preloaded.valid() ? preloaded.get() : QImage(homeBackgroundFile());
+        }
+        if (size)
+            *size = image.size();
+        if (!image.isNull() && requestedSize.isValid() && requestedSize != image.size())
+            image = image.scaled(requestedSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return image;
+    }
+};
+
+// Start-up writes a few derived values into both settings stores (the staff names, the supplier
+// record's flags). The values are in memory for every reader at once; the file writes, which
+// wait for the disk, are held back until the first frame is out, or until the run ends.
+class SettingsWriteHold : public QObject
+{
+public:
+    explicit SettingsWriteHold(const QList<QSettings*>& stores)
+    {
+        for (QSettings* store : stores) {
+            store->installEventFilter(this);
+            m_stores.append(store);
+        }
+    }
+
+    // A store deleted meanwhile wrote its changes back as it went.
+    void release()
+    {
+        for (const QPointer<QSettings>& store : qAsConst(m_stores)) {
+            if (!store)
+                continue;
+            store->removeEventFilter(this);
+            if (m_held.contains(store.data()))
+                store->sync();
+        }
+        m_stores.clear();
+        m_held.clear();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // QSettings writes back when it receives the update request it posted to itself.
+        if (event->type() != QEvent::UpdateRequest)
+            return false;
+        m_held.insert(watched);
+        return true;
+    }
+
+private:
+    QList<QPointer<QSettings>> m_stores;
+    QSet<QObject*> m_held;
+};
+}
+
+// Asking for the versions loads the TLS library, which nothing on the first screen needs: the
+// line is logged once the first frame is out, or at the end of a run that showed none.
+static void logTlsVersions(bool& logged)
+{
+    if (logged)
+        return;
+    logged = true;
+    qInfo() << "sslLibraryBuildVersion=" << QSslSocket::sslLibraryBuildVersionString()
+            << "sslLibraryVersion =" << QSslSocket::sslLibraryVersionString()
+            << "supportsSsl =" << QSslSocket::supportsSsl();
+}
+
+// What waits for the first frame: run once, on the turn of the event loop after it.
+static void afterFirstFrame(QObject* root, std::function<void()> work)
+{
+    auto* window = qobject_cast<QQuickWindow*>(root);
+    if (!window)
+        return;
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [once, work] {
+            if (!*once)
+                return;
+            QObject::disconnect(*once);
+            *once = {};
+            work();
+        },
+        Qt::QueuedConnection);
+}
 
 static void initResources()
 {
@@ -82,6 +211,9 @@ void publishContextProperties(QQmlContext* context, const ContextObjects& object
     context->setContextProperty(QStringLiteral("platform"), objects.platform);
     context->setContextProperty(QStringLiteral("platformServices"), objects.platformServices);
     context->setContextProperty(QStringLiteral("btdevice"), objects.btdevice);
+    QQmlEngine* engine = context->engine();
+    if (engine && !engine->imageProvider(kHomeImages))
+        engine->addImageProvider(kHomeImages, new HomeImageProvider);
 }
 
 int runApplication(int& argc, char** argv, const QUrl& mainQml)
@@ -100,10 +232,22 @@ int runApplication(int& argc, char** argv, const QUrl& mainQml)
     auto app = std::make_unique<QGuiApplication>(argc, argv);
     QtWebView::initialize();
     initResources();
+    preloadedHomeBackground() = std::async(std::launch::async, warmUpHomeScreen).share();
 
     QCoreApplication::setOrganizationName(QStringLiteral("Vesk"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("vesk.example"));
     QCoreApplication::setApplicationName(QStringLiteral("Vlo"));
+
+    // The engine's loader thread reads the main window's types and imports while the stores,
+    // the log and the long-lived objects are set up here; the window is made from them once the
+    // context is complete. The disk cache of compiled QML needs the names above.
+    QQuickStyle::setStyle(QStringLiteral("Universal"));
+    registerQmlTypes();
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    auto* selector = new QQmlFileSelector(engine.get(), engine.get());
+    selector->setExtraSelectors({QStringLiteral("US")});
+    auto typesLoading =
+        std::make_unique<QQmlComponent>(engine.get(), mainQml, QQmlComponent::Asynchronous);
 
     Utils::brand = 1;
     Utils::appname = QStringLiteral("Varlo Shutters");
@@ -113,11 +257,7 @@ int runApplication(int& argc, char** argv, const QUrl& mainQml)
                          QStringLiteral("diag"), 2);
     qInstallMessageHandler(myMessageOutput);
 
-    qInfo() << "sslLibraryBuildVersion=" << QSslSocket::sslLibraryBuildVersionString()
-            << "sslLibraryVersion =" << QSslSocket::sslLibraryVersionString()
-            << "supportsSsl =" << QSslSocket::supportsSsl();
-
-    QQuickStyle::setStyle(QStringLiteral("Universal"));
+    SettingsWriteHold settingsHold({Utils::settings, Utils::iniSettings});
 
     auto order = std::make_unique<VeskOrder>();
     _currOrder = order.get();
@@ -129,10 +269,6 @@ int runApplication(int& argc, char** argv, const QUrl& mainQml)
     auto savedOrders = std::make_unique<SavedOrders>();
     auto connectedItems = std::make_unique<ConnectedItems>();
 
-    auto engine = std::make_unique<QQmlApplicationEngine>();
-    auto* selector = new QQmlFileSelector(engine.get(), engine.get());
-    selector->setExtraSelectors({QStringLiteral("US")});
-
     savedOrders->createModels(*engine, app.get());
     order->createModels(*engine, app.get());
     connectedItems->createModels(*engine, app.get());
@@ -142,18 +278,25 @@ int runApplication(int& argc, char** argv, const QUrl& mainQml)
                              {cloud.get(), order.get(), new Platform(app.get()),
                               PlatformServices::instance(), new MeasuringDevice(app.get())});
 
-    registerQmlTypes();
-
     engine->load(mainQml);
+    typesLoading.reset();
 
     if (!Utils::settings->contains(QStringLiteral("uidList")))
         cloud->readUids();
 
     int rc = 1;
-    if (engine->rootObjects().isEmpty())
+    bool tlsLogged = false;
+    if (engine->rootObjects().isEmpty()) {
         qCritical() << "The main window failed to load:" << mainQml.toString();
-    else
+    } else {
+        afterFirstFrame(engine->rootObjects().constFirst(), [&settingsHold, &tlsLogged] {
+            settingsHold.release();
+            logTlsVersions(tlsLogged);
+        });
         rc = app->exec();
+    }
+    settingsHold.release();
+    logTlsVersions(tlsLogged);
 
     qInstallMessageHandler(nullptr);
     engine.reset();
@@ -164,6 +307,7 @@ int runApplication(int& argc, char** argv, const QUrl& mainQml)
     cloudComms_p = nullptr;
     order.reset();
     _currOrder = nullptr;
+    preloadedHomeBackground() = {};
     app.reset();
     return rc;
 }

@@ -3,7 +3,7 @@
 // initialises the web view (the floor of a program that shows web pages), spawned alternately
 // under the same display. Each child prints when its first frame is swapped. Smoke run by default
 // (a hundredth of the orders, one round, no target check); VLO_BENCH_FULL=1 runs 10 000 orders of
-// about 17 KB, best of five rounds each. The broken run leaves the account unregistered, so the
+// about 17 KB, best of nine rounds each. The broken run leaves the account unregistered, so the
 // first frame is not the home screen.
 #include "app/startup.h"
 #include "bench/benchorders.h"
@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QtWebView>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -44,8 +45,9 @@ QString stateOf(QQuickWindow* window)
     return group ? group->property("state").toString() : QString();
 }
 
-// Catches the main window at its first event, while it is being made: connected before the
-// window's own handlers, the first frame is stamped before any work they start on it.
+// Catches the main window at its first event, when it is shown, before its first frame. Handlers
+// the window connected while it was made run before this one: work they do inside the frame's
+// own signal counts towards the figure.
 class FirstFrame : public QObject
 {
 public:
@@ -195,7 +197,10 @@ int main(int argc, char** argv)
     qint64 floor = best;
     Run last;
     bool allShown = true;
-    const int rounds = Bench::rounds();
+    // A whole program spawned on a shared machine varies more than a figure taken in-process:
+    // the full run takes more rounds than the usual five, as many for the floor as for the
+    // application.
+    const int rounds = Bench::full() ? std::max(Bench::rounds(), 9) : Bench::rounds();
     for (int i = 0; i < rounds; ++i) {
         for (int k = 0; k < 2; ++k) {
             // Alternate which runs first, so neither always finds the caches warm.

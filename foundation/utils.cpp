@@ -10,10 +10,12 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #ifdef Q_OS_UNIX
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #endif
@@ -65,7 +67,9 @@ void Utils::init()
 
     mkfolder(appDataFolder + QStringLiteral("/un"));
 
-    settings->setValue(QStringLiteral("v3_b"), true);
+    // Written only when it changes: an unchanged store is not rewritten at every start.
+    if (settings->QSettings::value(QStringLiteral("v3_b")).toString() != QLatin1String("true"))
+        settings->setValue(QStringLiteral("v3_b"), true);
     V3 = true;
 
     dataFolder = appDataFolder + QStringLiteral("/V3VeskData");
@@ -132,6 +136,61 @@ bool Utils::usableDataFolder(const QString& path)
         || QFileInfo(dir.filePath(QStringLiteral("Orders"))).isDir();
 }
 
+// "<ID>.XXXXXX" with six ASCII letters or digits: the name QSaveFile gives its temporary file.
+static bool isUnfinishedSaveName(const QString& name)
+{
+    const int dot = int(name.lastIndexOf(QLatin1Char('.')));
+    if (dot < 1 || name.size() - dot - 1 != 6)
+        return false;
+    const bool pattern = std::all_of(name.begin() + dot + 1, name.end(), [](QChar c) {
+        return c.unicode() < 0x80 && c.isLetterOrNumber();
+    });
+    return pattern && Utils::isValidOrderID(name.left(dot));
+}
+
+static void removeUnfinishedSave(const QString& path)
+{
+    if (QFile::remove(path))
+        qWarning() << "Removed an unfinished save:" << path;
+    else
+        qCritical() << "Failed to remove an unfinished save:" << path;
+}
+
+// The files of `folder` (as QDir::Files lists them) whose names are unfinished saves.
+static void removeUnfinishedSavesIn(const QString& folder)
+{
+#ifdef Q_OS_UNIX
+    // Runs before the first frame over every saved order: the names are checked as they come
+    // from the folder, and only one that has the pattern's dot is looked at further.
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const size_t length = std::strlen(entry->d_name);
+        if (length < 8 || entry->d_name[length - 7] != '.')
+            continue;
+        const QString name = QFile::decodeName(entry->d_name);
+        if (!isUnfinishedSaveName(name))
+            continue;
+        const QString path = folder + name;
+        if (entry->d_type != DT_REG) {
+            struct stat st;
+            if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+                continue;
+        }
+        removeUnfinishedSave(path);
+    }
+    ::closedir(dir);
+#else
+    QDirIterator it(folder, QDir::Files);
+    while (it.hasNext()) {
+        it.next();
+        if (isUnfinishedSaveName(it.fileName()))
+            removeUnfinishedSave(it.filePath());
+    }
+#endif
+}
+
 void Utils::removeUnfinishedSaves()
 {
     // QSaveFile writes "<name>.XXXXXX" and renames it only when complete; left behind, it holds
@@ -141,25 +200,8 @@ void Utils::removeUnfinishedSaves()
         if (!folders.contains(sub))
             folders.append(sub);
     }
-    for (const QString& sub : qAsConst(folders)) {
-        const QFileInfoList files = QDir(ordersFolder + sub).entryInfoList(QDir::Files);
-        for (const QFileInfo& info : files) {
-            const QString name = info.fileName();
-            const int dot = int(name.lastIndexOf(QLatin1Char('.')));
-            if (dot < 1 || name.size() - dot - 1 != 6 || !isValidOrderID(name.left(dot)))
-                continue;
-            const QString suffix = name.mid(dot + 1);
-            const bool pattern = std::all_of(suffix.begin(), suffix.end(), [](QChar c) {
-                return c.unicode() < 0x80 && c.isLetterOrNumber();
-            });
-            if (!pattern)
-                continue;
-            if (QFile::remove(info.filePath()))
-                qWarning() << "Removed an unfinished save:" << info.filePath();
-            else
-                qCritical() << "Failed to remove an unfinished save:" << info.filePath();
-        }
-    }
+    for (const QString& sub : qAsConst(folders))
+        removeUnfinishedSavesIn(ordersFolder + sub);
 }
 
 void Utils::mkfolder(const QString& path)

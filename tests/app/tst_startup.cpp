@@ -1,5 +1,7 @@
 // Runs the whole start-up, event loop and shutdown with a test main window, then checks the
 // exit status and the log. usage: tst_startup <qml file> <expected status> [<text in the log>]
+// With VLO_EXPECT_STORED set, the value the window wrote to each settings store must be in
+// the store's file afterwards.
 #include "app/startup.h"
 #include "foundation/utils.h"
 #include "tests/support/testsupport.h"
@@ -43,6 +45,16 @@ int main(int argc, char* argv[])
             return fail(QStringLiteral("the run logged warnings"));
     } else if (!log.contains(logText.toUtf8())) {
         return fail(QStringLiteral("the log lacks: ") + logText);
+    }
+    if (qEnvironmentVariableIsSet("VLO_EXPECT_STORED")) {
+        // The files' bytes: another QSettings of this process would share the unwritten changes.
+        const QByteArray native = TestSupport::readFile(qEnvironmentVariable("XDG_CONFIG_HOME")
+                                                        + QStringLiteral("/Vesk/Vlo.conf"));
+        const QByteArray shared = TestSupport::readFile(Utils::syncFolder + "/vlo.ini");
+        if (!native.contains("\nwrittenBeforeFrame=native\n"))
+            return fail(QStringLiteral("the native store lost a write made before the frame"));
+        if (!shared.contains("\nwrittenBeforeFrame=shared\n"))
+            return fail(QStringLiteral("the shared store lost a write made before the frame"));
     }
     std::fprintf(stderr, "PASS\n");
     return 0;
