@@ -1,6 +1,7 @@
-// Times the HTML order document against the order file text of the same order, and the print
-// file against a plain write of the same bytes. Smoke run by default (a hundredth of the sizes,
-// one pass, no target check); VLO_BENCH_FULL=1 runs the full sizes and fails when over target.
+// Times the HTML order document against the order file text of the same order written from
+// scratch, and the print file against a plain write of the same bytes. Smoke run by default (a
+// hundredth of the sizes, one pass, no target check); VLO_BENCH_FULL=1 runs the full sizes and
+// fails when over target.
 // The broken run prints into a folder it cannot write.
 #include "bench/benchsupport.h"
 
@@ -63,20 +64,26 @@ int main(int argc, char** argv)
     QQmlApplicationEngine engine;
     VeskOrder order;
     order.createModels(engine, &app);
+    // The floor writes an order read afresh before each run: items keep their file text once
+    // written, and a floor that wrote from that kept text would be no floor at all.
+    VeskOrder scratch;
+    scratch.createModels(engine, &app);
     const int runs = Bench::rounds();
 
     for (const qint64 full : {500, 2000}) {
         const int items = int(Bench::scaled(full));
-        order.read(bigOrder(items));
+        const QJsonObject json = bigOrder(items);
+        order.read(json);
         QString document;
         const Bench::Pair timed = Bench::bestPair(
             runs, [&] { document = Documents(&order).orderDetails(true); },
             [&] {
                 OrderJsonWriter out;
-                order.write(out);
+                scratch.write(out);
                 volatile int n = out.take().size();
                 (void)n;
-            });
+            },
+            [&] { scratch.read(json); });
         const QString last = QStringLiteral("<br>%1 of %1<br>").arg(items);
         Bench::check(document.startsWith(QLatin1String("<!doctype html>"))
                          && document.contains(last) && document.endsWith(QLatin1String("</p><hr>"))
