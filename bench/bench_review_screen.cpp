@@ -32,22 +32,6 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
-
-// Waits for the window's next frame; false when none came within the bound.
-bool nextFrame(QQuickWindow* window)
-{
-    bool swapped = false;
-    const auto connection =
-        QObject::connect(window, &QQuickWindow::frameSwapped, [&swapped] { swapped = true; });
-    window->update();
-    const bool ok = QTest::qWaitFor([&swapped] { return swapped; }, 30000);
-    QObject::disconnect(connection);
-    return ok;
-}
-
-}
-
 int main(int argc, char** argv)
 {
     QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
@@ -111,13 +95,14 @@ int main(int argc, char** argv)
             QElapsedTimer timer;
             timer.start();
             loader->setProperty("active", true);
-            shown = nextFrame(window) && shown;
+            shown = ScreenBench::nextFrame(window) && shown;
             toFirst = timer.nsecsElapsed();
             auto* list = window->findChild<QQuickItem*>(QStringLiteral("reviewList"));
             shown = list && shown;
             if (list) {
                 QMetaObject::invokeMethod(list, "positionViewAtEnd");
-                atEnd = nextFrame(window) && list->property("count").toInt() == count && atEnd;
+                atEnd = ScreenBench::nextFrame(window) && list->property("count").toInt() == count
+                    && atEnd;
             }
         });
         Bench::check(shown, "the review screen shown on the order");

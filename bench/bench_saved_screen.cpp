@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "bench/benchorders.h"
 #include "bench/benchsupport.h"
+#include "bench/screenbench.h"
 #include "cloud/cloudcomms.h"
 #include "foundation/platform.h"
 #include "foundation/utils.h"
@@ -74,18 +75,6 @@ void writeOrder(int i)
         Bench::check(false, "order file written");
 }
 
-// Waits for the window's next frame; false when none came within the bound.
-bool nextFrame(QQuickWindow* window)
-{
-    bool swapped = false;
-    const auto connection =
-        QObject::connect(window, &QQuickWindow::frameSwapped, [&swapped] { swapped = true; });
-    window->update();
-    const bool ok = QTest::qWaitFor([&swapped] { return swapped; }, 30000);
-    QObject::disconnect(connection);
-    return ok;
-}
-
 }
 
 int main(int argc, char** argv)
@@ -131,14 +120,14 @@ int main(int argc, char** argv)
     if (!Bench::check(window && QTest::qWaitForWindowExposed(window), "the host window shown"))
         return Bench::exitCode();
     auto* page = window->findChild<QQuickItem*>(QStringLiteral("ordersPage"));
-    if (!Bench::check(page && nextFrame(window), "the saved-orders screen shown"))
+    if (!Bench::check(page && ScreenBench::nextFrame(window), "the saved-orders screen shown"))
         return Bench::exitCode();
 
     auto refresh = [&] { QMetaObject::invokeMethod(page, "refresh", Q_ARG(QVariant, false)); };
     QElapsedTimer timer;
     timer.start();
     refresh();
-    const bool firstShown = nextFrame(window);
+    const bool firstShown = ScreenBench::nextFrame(window);
     std::printf("%d orders: first refresh to its frame %10.3f ms\n", n, timer.nsecsElapsed() / 1e6);
 
     const QStringList views{"receivedView", "inProgressView", "queuedView", "postedView"};
@@ -197,12 +186,12 @@ int main(int argc, char** argv)
         qint64 frame = std::numeric_limits<qint64>::max();
         for (int round = 0; round < Bench::rounds(); ++round) {
             step.setup();
-            framed = nextFrame(window) && framed;
+            framed = ScreenBench::nextFrame(window) && framed;
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QElapsedTimer stepTimer;
             stepTimer.start();
             step.work();
-            framed = nextFrame(window) && framed;
+            framed = ScreenBench::nextFrame(window) && framed;
             frame = std::min(frame, stepTimer.nsecsElapsed());
         }
         std::printf("  %-36s %10.3f ms\n", step.name, frame / 1e6);

@@ -1,6 +1,6 @@
 #pragma once
-// What the screen benchmarks share: the main window's part around a real screen, and orders made
-// of copies of the capture fixture's first item.
+// What the screen benchmarks share: waiting for a frame, the main window's part around a real
+// screen, and orders made of copies of the capture fixture's first item.
 #include "foundation/utils.h"
 #include "tests/qml/capturefixtures.h"
 #include "tests/support/testsupport.h"
@@ -9,9 +9,23 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQuickWindow>
 #include <QString>
+#include <QTest>
 
 namespace ScreenBench {
+
+// Waits for the window's next frame; false when none came within the bound.
+inline bool nextFrame(QQuickWindow* window)
+{
+    bool swapped = false;
+    const auto connection =
+        QObject::connect(window, &QQuickWindow::frameSwapped, [&swapped] { swapped = true; });
+    window->update();
+    const bool ok = QTest::qWaitFor([&swapped] { return swapped; }, 30000);
+    QObject::disconnect(connection);
+    return ok;
+}
 
 // What the main window gives a full-size screen, around a loader of the real one (named
 // "screenLoader"); with `active` false the screen is made when the loader is switched on.
