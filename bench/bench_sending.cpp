@@ -120,36 +120,6 @@ qint64 medianOf(std::vector<qint64> values)
     return std::max<qint64>(values[values.size() / 2], 1);
 }
 
-// The best time of `runs` interleaved rounds of the work and its floor; each is prepared
-// before and checked after its timed call, outside the timing.
-struct Timed
-{
-    std::function<void()> prepare;
-    std::function<void()> work;
-    std::function<void()> verify;
-};
-
-Bench::Pair interleaved(int runs, const Timed& measured, const Timed& floor)
-{
-    Bench::Pair result{std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max()};
-    auto once = [](const Timed& t, qint64& into) {
-        t.prepare();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        into = std::min(into, Bench::timeIt(t.work));
-        t.verify();
-    };
-    for (int i = 0; i < runs; ++i) {
-        if (i % 2) {
-            once(floor, result.floor);
-            once(measured, result.measured);
-        } else {
-            once(measured, result.measured);
-            once(floor, result.floor);
-        }
-    }
-    return result;
-}
-
 // The chain's requests, sent as it sends them but with everything else made beforehand: the
 // connectivity check and the mail posts each through a network manager of their own, the
 // upload through a file transfer of its own (one login each), the tracking copy and its change
@@ -316,7 +286,7 @@ void chain(Cloud& cloud)
         clearCloudFolder(cloud, QStringLiteral("/mod/"));
     };
     QStringList reports;
-    const Timed measured{
+    const Bench::Timed measured{
         prepare, [&] { reports = postAll(cloud, waitMs); },
         [&] {
             Bench::check(reports == QStringList(QVector<QString>(orders + 1).toList()),
@@ -330,16 +300,16 @@ void chain(Cloud& cloud)
             Bench::check(keyCount(cloud, QStringLiteral("jbs/")) == orders,
                          "every order has its tracking copy");
         }};
-    const Timed bare{prepare, [&] { floor.run(orders); },
-                     [&] {
-                         Bench::check(floor.failures() == 0 && floor.checks() == orders + 1,
-                                      "the floor's requests all succeed");
-                         Bench::check(supplierUploads(kFtp).size() == orders
-                                          && spool(kMail).size() == 2 * orders
-                                          && keyCount(cloud, QStringLiteral("jbs/")) == orders,
-                                      "the floor's uploads, mails and copies arrived");
-                     }};
-    const Bench::Pair time = interleaved(runs, measured, bare);
+    const Bench::Timed bare{
+        prepare, [&] { floor.run(orders); },
+        [&] {
+            Bench::check(floor.failures() == 0 && floor.checks() == orders + 1,
+                         "the floor's requests all succeed");
+            Bench::check(supplierUploads(kFtp).size() == orders && spool(kMail).size() == 2 * orders
+                             && keyCount(cloud, QStringLiteral("jbs/")) == orders,
+                         "the floor's uploads, mails and copies arrived");
+        }};
+    const Bench::Pair time = Bench::interleaved(runs, measured, bare);
     std::printf("chain of %d orders (%d rounds)\n", orders, runs);
     Bench::reportRatio("  asyncPostOrders against its requests", time.measured, time.floor, 2.0);
 }
@@ -424,7 +394,7 @@ void fetch(Cloud& cloud)
         return all && cloudKeys(cloud, prefix).isEmpty();
     };
     QStringList reports;
-    const Timed measured{
+    const Bench::Timed measured{
         prepare,
         [&] {
             reports.clear();
@@ -443,7 +413,7 @@ void fetch(Cloud& cloud)
             Bench::check(arrived(), "every object is archived and removed");
         }};
     int failures = 0;
-    const Timed bare{
+    const Bench::Timed bare{
         prepare,
         [&] {
             failures = 0;
@@ -468,7 +438,7 @@ void fetch(Cloud& cloud)
             Bench::check(failures == 0, "the floor's requests all succeed");
             Bench::check(arrived(), "the floor archived and removed every object");
         }};
-    const Bench::Pair time = interleaved(rounds(), measured, bare);
+    const Bench::Pair time = Bench::interleaved(rounds(), measured, bare);
     clearOrders();
     std::printf("fetch of %d transfer objects\n", objects);
     Bench::reportRatio("  getTransfers against its requests", time.measured, time.floor, 1.5);

@@ -74,18 +74,27 @@ struct Pair
     qint64 floor = 0;
 };
 
+// One side of an interleaved pair: prepared before and checked after its timed call, outside
+// the timing; either may be empty.
+struct Timed
+{
+    std::function<void()> prepare;
+    std::function<void()> work;
+    std::function<void()> verify;
+};
+
 // The best of `runs` rounds of the work and of its floor, interleaved so that a busy spell of
 // the machine weighs on both alike; the order alternates so neither always runs on a warm cache.
-// `setup` runs before each timed call, outside the timing.
-inline Pair bestPair(int runs, const std::function<void()>& measured,
-                     const std::function<void()>& floor, const std::function<void()>& setup = {})
+inline Pair interleaved(int runs, const Timed& measured, const Timed& floor)
 {
     Pair result{std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max()};
-    auto once = [&](const std::function<void()>& work, qint64& into) {
-        if (setup)
-            setup();
+    auto once = [](const Timed& t, qint64& into) {
+        if (t.prepare)
+            t.prepare();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        into = std::min(into, timeIt(work));
+        into = std::min(into, timeIt(t.work));
+        if (t.verify)
+            t.verify();
     };
     for (int i = 0; i < runs; ++i) {
         if (i % 2) {
@@ -97,6 +106,13 @@ inline Pair bestPair(int runs, const std::function<void()>& measured,
         }
     }
     return result;
+}
+
+// interleaved() with one `setup` run before each timed call of either side.
+inline Pair bestPair(int runs, const std::function<void()>& measured,
+                     const std::function<void()>& floor, const std::function<void()>& setup = {})
+{
+    return interleaved(runs, {setup, measured, {}}, {setup, floor, {}});
 }
 
 // The median of `runs` calls of `work(i)`, for figures made of many short calls.
