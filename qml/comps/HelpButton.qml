@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Window 2.15
+import QtQml 2.15
 import "qrc:/CustomStyles" 1.0
 
 Button {
@@ -53,9 +54,18 @@ Button {
         // Long lines wrap inside the box, and the box stays inside the window.
         width: Math.min(implicitWidth, control.maxWidth, control.Window.width - 2 * margins)
         contentItem: Text {
-            text: tip.shownText
+            id: tipText
             color: Style.darkGrey
             wrapMode: Text.Wrap
+        }
+        // Laid out only while shown, and kept while it fades: a help text bound to the item
+        // changes on every keystroke.
+        Binding {
+            target: tipText
+            property: "text"
+            value: tip.shownText
+            when: tip.visible
+            restoreMode: Binding.RestoreNone
         }
         background: Rectangle {
             color: "white"

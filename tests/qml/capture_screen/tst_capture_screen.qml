@@ -267,6 +267,28 @@ CaptureHost {
             compare(items[1].room, data.room)
         }
 
+        // The panels' help is laid out only while shown, and then shows the item as it is now.
+        function test_panelsHelpShowsTheCurrentPanels() {
+            showItem(1, 0)
+            var help = ctl("panelsDescHelp")
+            var tip = null
+            for (var i = 0; i < help.data.length; ++i) {
+                if (help.data[i].objectName === "helpTip")
+                    tip = help.data[i]
+            }
+            verify(tip, "helpTip")
+            var blind = host.screen.blind
+            for (var digit = 1; digit <= 2; ++digit) {
+                type("widthField", String(digit))
+                verify(blind.panelsDesc.trim() !== "", "panels described")
+                tip.visible = true
+                tryCompare(tip, "opened", true)
+                compare(tip.contentItem.text, blind.panelsDesc.trim())
+                tip.visible = false
+                tryCompare(tip, "visible", false)
+            }
+        }
+
         function test_panelWidthCheck() {
             var sw = ctl("panelWidthSwitch")
             sw.checked = false
