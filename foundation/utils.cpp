@@ -231,23 +231,46 @@ QStringList Utils::scanDir(const QString& path, ScanType type)
 
 QStringList Utils::scanDirForCSVs(const QString& path)
 {
-    // An iterator and a plain suffix test (case-insensitive, as QDir's "*.csv" filter): the name
-    // filter and a regular expression per name were a large share of loading a product's options.
+    // A plain suffix test (case-insensitive, as QDir's "*.csv" filter): the name filter and a
+    // regular expression per name were a large share of loading a product's options.
     const QLatin1String csv(".csv");
     QStringList names;
+    const auto add = [&](QString n) {
+        if (!n.endsWith(csv, Qt::CaseInsensitive))
+            return;
+        // Only a lower-case extension is dropped: "Old.CSV" stays as it is.
+        if (n.endsWith(csv))
+            n.chop(csv.size());
+        names.append(n);
+    };
+#ifdef Q_OS_UNIX
+    // Straight from the folder, as QDir::Files lists them (no hidden names, links to files
+    // followed): an iterator made a file info per entry, as much again as the rest.
+    const QByteArray folder = QFile::encodeName(path) + '/';
+    if (DIR* dir = ::opendir(folder.constData())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const size_t length = std::strlen(entry->d_name);
+            if (entry->d_name[0] == '.' || length < 4
+                || qstrnicmp(entry->d_name + length - 4, ".csv", 4) != 0)
+                continue;
+            if (entry->d_type != DT_REG) {
+                struct stat st;
+                if (::stat((folder + entry->d_name).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+                    continue;
+            }
+            add(QFile::decodeName(entry->d_name));
+        }
+        ::closedir(dir);
+    }
+#else
     QDir dir(path);
     dir.setFilter(QDir::Files | QDir::NoDotAndDotDot);
     QDirIterator it(dir);
     while (it.hasNext()) {
         it.next();
-        QString n = it.fileName();
-        if (!n.endsWith(csv, Qt::CaseInsensitive))
-            continue;
-        // Only a lower-case extension is dropped: "Old.CSV" stays as it is.
-        if (n.endsWith(csv))
-            n.chop(csv.size());
-        names.append(n);
+        add(it.fileName());
     }
+#endif
     // Sorted by the names as shown: "Quillane" before "Quillane Outlet".
     std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;
