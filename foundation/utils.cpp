@@ -10,6 +10,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -366,7 +367,7 @@ bool Utils::backupFile(const QString& source, const QString& name)
         lastError = backup + QString::fromLocal8Bit(ec.message().c_str());
         return false;
     }
-    setModified(backup);
+    // The copy is new, so its time is now already: copy_file takes no times from the source.
     return true;
 }
 
@@ -382,6 +383,15 @@ bool Utils::moveFile(const QString& source, const QString& destination, bool bac
         lastError = QStringLiteral("Move: src does not exist") + source;
         return false;
     }
+#ifdef Q_OS_UNIX
+    // One rename(2) replaces a destination in place; where it cannot (another file system, a
+    // folder in the way), the steps below still can or say why not.
+    if (::rename(QFile::encodeName(source).constData(), QFile::encodeName(destination).constData())
+        == 0) {
+        setModified(destination);
+        return true;
+    }
+#endif
     QFile dst(destination);
     if (QFileInfo::exists(destination) && !dst.remove()) {
         lastError = QStringLiteral("Failed to remove") + destination + dst.errorString();
