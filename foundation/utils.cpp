@@ -19,6 +19,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -385,9 +386,11 @@ bool Utils::moveFile(const QString& source, const QString& destination, bool bac
     }
 #ifdef Q_OS_UNIX
     // One rename(2) replaces a destination in place; where it cannot (another file system, a
-    // folder in the way), the steps below still can or say why not.
-    if (::rename(QFile::encodeName(source).constData(), QFile::encodeName(destination).constData())
-        == 0) {
+    // folder in the way), the steps below still can or say why not. Two links to one file
+    // rename as a success and leave the source: those take the steps below as well.
+    const QByteArray from = QFile::encodeName(source);
+    if (::rename(from.constData(), QFile::encodeName(destination).constData()) == 0
+        && ::access(from.constData(), F_OK) != 0) {
         setModified(destination);
         return true;
     }
