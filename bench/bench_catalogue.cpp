@@ -93,8 +93,9 @@ int main(int argc, char** argv)
             delete item;
             item = nullptr;
         };
+        // A figure under a millisecond, mostly small reads: five rounds leave it to one pause.
         const Bench::Pair t = Bench::bestPair(
-            Bench::rounds(),
+            Bench::rounds() * 5,
             [&] {
                 order.loadOptions();
                 built = std::min(built, item->optionsModel()->count());

@@ -99,8 +99,10 @@ int main(int argc, char** argv)
     const QString html(int(size), QLatin1Char('a'));
     const QByteArray bytes = html.toUtf8();
     const QString printFolder = Utils::appDataFolder + QStringLiteral("/print");
-    const QString plainPath = printFolder + QStringLiteral("/plain.html");
+    // Outside the print folder, which printHtml empties: its file is not printHtml's to delete.
+    const QString plainPath = Utils::appDataFolder + QStringLiteral("/plainprint/plain.html");
     QDir().mkpath(printFolder);
+    QDir().mkpath(Utils::appDataFolder + QStringLiteral("/plainprint"));
     std::unique_ptr<TestSupport::UnwritableFolder> locked;
     if (Bench::broken())
         locked = std::make_unique<TestSupport::UnwritableFolder>(printFolder);
@@ -109,6 +111,8 @@ int main(int argc, char** argv)
     const Bench::Pair print = Bench::bestPair(
         runs, [&] { url = order.printHtml(QStringLiteral("240305-3AB-1"), 0, html); },
         [&] {
+            // printHtml deletes the file before it: the floor deletes its own, as much disk work.
+            QFile::remove(plainPath);
             QFile f(plainPath);
             plainOk = f.open(QIODevice::WriteOnly | QIODevice::Truncate)
                 && f.write(bytes) == bytes.size() && plainOk;

@@ -12,6 +12,16 @@ class DistinctCells
 {
 public:
     explicit DistinctCells(QStringList& out) : m_out(out), m_seed(uint(qGlobalQHashSeed())) {}
+    // Room for `cells` cells up front: an option table's column is read for every group.
+    DistinctCells(QStringList& out, int cells) : DistinctCells(out)
+    {
+        size_t want = m_slots.size();
+        while (want < size_t(cells + 1) * 2)
+            want *= 2;
+        m_slots.assign(want, 0);
+        m_seen.reserve(size_t(cells));
+        m_out.reserve(cells);
+    }
 
     void add(QStringView cell)
     {
@@ -19,7 +29,10 @@ public:
             grow();
         if (place(m_slots, cell, int(m_seen.size()))) {
             m_seen.push_back(cell);
-            m_out.append(csvRows::text(cell));
+            // Moved in: a copy and the temporary's release cost two atomic counts per cell.
+            QString text = csvRows::text(cell);
+            m_out.append(QString());
+            m_out.last().swap(text);
         }
     }
 
@@ -243,7 +256,7 @@ QStringList csvParser::itemsInColumn(const QString& column) const
     if (c < 0)
         return {};
     QStringList out;
-    DistinctCells seen(out);
+    DistinctCells seen(out, rows.size());
     for (int r = 0; r < rows.size(); ++r)
         seen.add(rows.cell(r, c));
     return out;

@@ -10,6 +10,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -18,6 +19,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -231,23 +233,46 @@ QStringList Utils::scanDir(const QString& path, ScanType type)
 
 QStringList Utils::scanDirForCSVs(const QString& path)
 {
-    // An iterator and a plain suffix test (case-insensitive, as QDir's "*.csv" filter): the name
-    // filter and a regular expression per name were a large share of loading a product's options.
+    // A plain suffix test (case-insensitive, as QDir's "*.csv" filter): the name filter and a
+    // regular expression per name were a large share of loading a product's options.
     const QLatin1String csv(".csv");
     QStringList names;
+    const auto add = [&](QString n) {
+        if (!n.endsWith(csv, Qt::CaseInsensitive))
+            return;
+        // Only a lower-case extension is dropped: "Old.CSV" stays as it is.
+        if (n.endsWith(csv))
+            n.chop(csv.size());
+        names.append(n);
+    };
+#ifdef Q_OS_UNIX
+    // Straight from the folder, as QDir::Files lists them (no hidden names, links to files
+    // followed): an iterator made a file info per entry, as much again as the rest.
+    const QByteArray folder = QFile::encodeName(path) + '/';
+    if (DIR* dir = ::opendir(folder.constData())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const size_t length = std::strlen(entry->d_name);
+            if (entry->d_name[0] == '.' || length < 4
+                || qstrnicmp(entry->d_name + length - 4, ".csv", 4) != 0)
+                continue;
+            if (entry->d_type != DT_REG) {
+                struct stat st;
+                if (::stat((folder + entry->d_name).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+                    continue;
+            }
+            add(QFile::decodeName(entry->d_name));
+        }
+        ::closedir(dir);
+    }
+#else
     QDir dir(path);
     dir.setFilter(QDir::Files | QDir::NoDotAndDotDot);
     QDirIterator it(dir);
     while (it.hasNext()) {
         it.next();
-        QString n = it.fileName();
-        if (!n.endsWith(csv, Qt::CaseInsensitive))
-            continue;
-        // Only a lower-case extension is dropped: "Old.CSV" stays as it is.
-        if (n.endsWith(csv))
-            n.chop(csv.size());
-        names.append(n);
+        add(it.fileName());
     }
+#endif
     // Sorted by the names as shown: "Quillane" before "Quillane Outlet".
     std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;
@@ -343,7 +368,7 @@ bool Utils::backupFile(const QString& source, const QString& name)
         lastError = backup + QString::fromLocal8Bit(ec.message().c_str());
         return false;
     }
-    setModified(backup);
+    // The copy is new, so its time is now already: copy_file takes no times from the source.
     return true;
 }
 
@@ -359,6 +384,17 @@ bool Utils::moveFile(const QString& source, const QString& destination, bool bac
         lastError = QStringLiteral("Move: src does not exist") + source;
         return false;
     }
+#ifdef Q_OS_UNIX
+    // One rename(2) replaces a destination in place; where it cannot (another file system, a
+    // folder in the way), the steps below still can or say why not. Two links to one file
+    // rename as a success and leave the source: those take the steps below as well.
+    const QByteArray from = QFile::encodeName(source);
+    if (::rename(from.constData(), QFile::encodeName(destination).constData()) == 0
+        && ::access(from.constData(), F_OK) != 0) {
+        setModified(destination);
+        return true;
+    }
+#endif
     QFile dst(destination);
     if (QFileInfo::exists(destination) && !dst.remove()) {
         lastError = QStringLiteral("Failed to remove") + destination + dst.errorString();

@@ -11,16 +11,37 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 const QString kOrderName = QStringLiteral("Order");
 const QString kQuoteName = QStringLiteral("Quote");
 const QString kWorksheetName = QStringLiteral("Worksheet");
 
-// Empties the print folder and writes `bytes` as its one file; the file's URL, or "" with a
+// Writes `html` as UTF-8 a piece at a time: a document of several megabytes is not encoded
+// into one more buffer of its size first. A surrogate pair stays in one piece, so the bytes are
+// those of the whole text encoded at once.
+bool writeUtf8(QFile& file, const QString& html)
+{
+    constexpr int piece = 1 << 16;
+    const QStringView text(html);
+    for (int at = 0; at < text.size();) {
+        int n = std::min(piece, int(text.size()) - at);
+        if (at + n < text.size() && text.at(at + n - 1).isHighSurrogate())
+            --n;
+        const QByteArray bytes = text.mid(at, n).toUtf8();
+        if (file.write(bytes) != bytes.size())
+            return false;
+        at += n;
+    }
+    return true;
+}
+
+// Empties the print folder and writes `html` as its one file; the file's URL, or "" with a
 // critical line. IDs come from imports and transfers, so one that is no plain ID is refused
 // before anything is touched.
-QString writePrintFile(const QString& orderID, const QString& typeName, const QByteArray& bytes)
+QString writePrintFile(const QString& orderID, const QString& typeName, const QString& html)
 {
     if (!Utils::isValidOrderID(orderID)) {
         qCritical() << "Not printing: invalid order ID" << orderID;
@@ -40,7 +61,7 @@ QString writePrintFile(const QString& orderID, const QString& typeName, const QB
         qCritical() << "Could not open the print file" << path << file.errorString();
         return {};
     }
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
+    if (!writeUtf8(file, html) || !file.flush()) {
         qCritical() << "Could not write the print file" << path << file.errorString();
         file.close();
         QFile::remove(path);
@@ -59,7 +80,7 @@ QString writePrintFile(const QString& orderID, const QString& typeName, const QB
 
 QString VeskOrder::printHtml(const QString& orderID, int type, const QString& html)
 {
-    return writePrintFile(orderID, type == 0 ? kOrderName : kWorksheetName, html.toUtf8());
+    return writePrintFile(orderID, type == 0 ? kOrderName : kWorksheetName, html);
 }
 
 bool VeskOrder::printOrder(QString orderID, VeskOrder::OrderState state, int type)
@@ -79,7 +100,7 @@ bool VeskOrder::printOrder(QString orderID, VeskOrder::OrderState state, int typ
         return false;
     }
     const QString name = type != 0 ? kWorksheetName : m_confirmed ? kOrderName : kQuoteName;
-    const QString url = writePrintFile(orderID, name, Documents(this).orderDetails(true).toUtf8());
+    const QString url = writePrintFile(orderID, name, Documents(this).orderDetails(true));
     if (!url.isEmpty())
         PlatformServices::instance()->openDocument(url);
     clear();

@@ -56,14 +56,26 @@ void VeskOrder::loadOptions()
         ? _catalogueTable(folder + QLatin1Char('/') + kInfo)
         : std::make_shared<const csvParser>();
     const csvParser& info = *keptInfo;
+    // Columns looked up once, and each group's row once, rather than per cell asked for.
+    const int multipleColumn = info.header.indexOf(QStringLiteral("multiple"));
+    const int requiredColumn = info.header.indexOf(QStringLiteral("required"));
+    const int notesColumn = info.header.indexOf(QStringLiteral("notes"));
+    const auto infoRow = [&info](const QString& name) {
+        for (int r = 0; r < info.rows.size(); ++r) {
+            if (info.rows.cell(r, 0) == name)
+                return r;
+        }
+        return -1;
+    };
 
     // New groups join the list in one block, after the re-order below.
     QList<OptionGroup*> newGroups;
     for (const QString& name : files) {
         if (name.compare(kInfo, Qt::CaseInsensitive) == 0)
             continue;
-        const bool multi = Catalogue::isYes(info.getItem(name, QStringLiteral("multiple")));
-        const bool reqd = Catalogue::isYes(info.getItem(name, QStringLiteral("required")));
+        const int row = infoRow(name);
+        const bool multi = Catalogue::isYes(info.getItem(row, multipleColumn));
+        const bool reqd = Catalogue::isYes(info.getItem(row, requiredColumn));
 
         OptionGroup* group = item->getOptionGroup(name);
         if (!group) {
@@ -86,7 +98,7 @@ void VeskOrder::loadOptions()
             choices.append(description);
         group->m_codes = table.itemsInColumn(QStringLiteral("code"));
         group->assign_isMulti(multi);
-        group->assign_notes(info.getItem(name, QStringLiteral("notes")));
+        group->assign_notes(info.getItem(row, notesColumn));
         // The default is the first code that begins with "+" (cells hold no line breaks).
         const auto plus =
             std::find_if(group->m_codes.cbegin(), group->m_codes.cend(),

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <unistd.h>
+
 using TestSupport::readFile;
 using TestSupport::writeFile;
 
@@ -17,6 +19,7 @@ private slots:
     void init();
     void moveFile_data();
     void moveFile();
+    void moveFileOverALinkToItself();
     void backupNameUpToFirstDot();
     void backupFailureKeepsSource();
     void failedBackupKeepsOldBackup_data();
@@ -124,6 +127,20 @@ void TestUtilsFiles::moveFile()
         QCOMPARE(readFile(b), content);
         QVERIFY(QFileInfo(b).lastModified().secsTo(QDateTime::currentDateTime()) < 60);
     }
+}
+
+// rename(2) between two links to one file succeeds and moves nothing.
+void TestUtilsFiles::moveFileOverALinkToItself()
+{
+    const QString src = orders() + "post/L1";
+    const QString dst = orders() + "posted/L1";
+    QVERIFY(writeFile(src, "linked"));
+    QVERIFY(QDir().mkpath(orders() + "posted"));
+    QFile::remove(dst);
+    QCOMPARE(::link(QFile::encodeName(src).constData(), QFile::encodeName(dst).constData()), 0);
+    QVERIFY(Utils::moveFile(src, dst, false));
+    QVERIFY(!QFile::exists(src));
+    QCOMPARE(readFile(dst), QByteArray("linked"));
 }
 
 void TestUtilsFiles::backupNameUpToFirstDot()

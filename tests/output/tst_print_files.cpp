@@ -79,6 +79,18 @@ void TestPrintFiles::printHtml_data()
                                << QByteArray("\xC2\xA3 \xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC");
     QTest::newRow("empty") << "X" << 0 << ""
                            << "Order_X.html" << QByteArray();
+    // Larger documents go out in pieces of 65 536 characters: a pair of surrogates (or a lone
+    // one) across a piece's end must come out as the whole text encoded at once.
+    for (const int at : {65535, 65536, 2 * 65536 - 1}) {
+        QString pair = QString(3 * 65536, QLatin1Char('a'));
+        pair.replace(at, 2, QString::fromUtf8("\xF0\x9F\x98\x80"));
+        QTest::addRow("surrogate pair at %d", at)
+            << "X" << 0 << pair << "Order_X.html" << pair.toUtf8();
+        QString lone = QString(3 * 65536, QLatin1Char('b'));
+        lone[at] = QChar(0xD83D);
+        QTest::addRow("lone surrogate at %d", at)
+            << "X" << 0 << lone << "Order_X.html" << lone.toUtf8();
+    }
     QTest::newRow("blank in the ID") << "240305 3AB 12" << 1 << "b"
                                      << "Worksheet_240305 3AB 12.html" << QByteArray("b");
 }
