@@ -138,17 +138,9 @@ int main(int argc, char** argv)
     double at100 = 0;
     const std::vector<int> sizes = full ? std::vector<int>{10, 100, 500} : std::vector<int>{10};
     for (const int count : sizes) {
-        VeskOrder order;
-        CloudComms cloud(&order);
-        cloud.updateSettings();
-        Platform platform;
-        RecordingPlatformServices services;
-        FakeMeasuringDevice device;
-        QQmlApplicationEngine engine;
-        QmlTestSupport::watchEngineWarnings(&engine);
-        order.createModels(engine, &app);
-        publishContextProperties(engine.rootContext(),
-                                 {&cloud, &order, &platform, &services, &device});
+        ScreenBench::Host screen(app);
+        VeskOrder& order = screen.order;
+        QQmlApplicationEngine& engine = screen.engine;
 
         const QString id = QStringLiteral("240601-1BN-%1").arg(count);
         ScreenBench::writeOrder(id, count);

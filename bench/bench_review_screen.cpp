@@ -55,17 +55,9 @@ int main(int argc, char** argv)
     qint64 at100 = 0;
     const std::vector<int> sizes = full ? std::vector<int>{100, 1000} : std::vector<int>{10};
     for (const int count : sizes) {
-        VeskOrder order;
-        CloudComms cloud(&order);
-        cloud.updateSettings();
-        Platform platform;
-        RecordingPlatformServices services;
-        FakeMeasuringDevice device;
-        QQmlApplicationEngine engine;
-        QmlTestSupport::watchEngineWarnings(&engine);
-        order.createModels(engine, &app);
-        publishContextProperties(engine.rootContext(),
-                                 {&cloud, &order, &platform, &services, &device});
+        ScreenBench::Host screen(app);
+        VeskOrder& order = screen.order;
+        QQmlApplicationEngine& engine = screen.engine;
 
         const QString id = QStringLiteral("240601-1RV-%1").arg(count);
         ScreenBench::writeOrder(id, count,

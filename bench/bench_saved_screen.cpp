@@ -101,18 +101,9 @@ int main(int argc, char** argv)
     if (Bench::broken())
         QDir(Utils::ordersFolder).removeRecursively();
 
-    VeskOrder order;
-    CloudComms cloud(&order);
-    cloud.updateSettings();
-    Platform platform;
-    RecordingPlatformServices services;
-    FakeMeasuringDevice device;
     SavedOrders lists;
-    QQmlApplicationEngine engine;
-    QmlTestSupport::watchEngineWarnings(&engine);
-    lists.createModels(engine, &app);
-    order.createModels(engine, &app);
-    publishContextProperties(engine.rootContext(), {&cloud, &order, &platform, &services, &device});
+    ScreenBench::Host screen(app, &lists);
+    QQmlApplicationEngine& engine = screen.engine;
     engine.loadData(host);
     auto* window = engine.rootObjects().isEmpty()
         ? nullptr

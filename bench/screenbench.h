@@ -1,14 +1,26 @@
 #pragma once
-// What the screen benchmarks share: waiting for a frame, the main window's part around a real
-// screen, and orders made of copies of the capture fixture's first item.
+// What the screen benchmarks share: the application's objects, waiting for a frame, the main
+// window's part around a real screen, and orders made of copies of the capture fixture's first
+// item.
+#include "app/startup.h"
+#include "cloud/cloudcomms.h"
+#include "foundation/platform.h"
 #include "foundation/utils.h"
+#include "order/savedorders.h"
+#include "order/veskorder.h"
 #include "tests/qml/capturefixtures.h"
+#include "tests/support/fakemeasuringdevice.h"
+#include "tests/support/qmltestsupport.h"
+#include "tests/support/recordingplatformservices.h"
 #include "tests/support/testsupport.h"
 
 #include <QByteArray>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QQuickWindow>
 #include <QString>
 #include <QTest>
@@ -26,6 +38,30 @@ inline bool nextFrame(QQuickWindow* window)
     QObject::disconnect(connection);
     return ok;
 }
+
+// What the application gives the screens: the order, the cloud, the platform layer and the
+// measuring device, published on an engine that fails the run on any QML warning; the saved
+// lists too when given.
+struct Host
+{
+    explicit Host(QGuiApplication& app, SavedOrders* lists = nullptr) : cloud(&order)
+    {
+        cloud.updateSettings();
+        QmlTestSupport::watchEngineWarnings(&engine);
+        if (lists)
+            lists->createModels(engine, &app);
+        order.createModels(engine, &app);
+        publishContextProperties(engine.rootContext(),
+                                 {&cloud, &order, &platform, &services, &device});
+    }
+
+    VeskOrder order;
+    CloudComms cloud;
+    Platform platform;
+    RecordingPlatformServices services;
+    FakeMeasuringDevice device;
+    QQmlApplicationEngine engine;
+};
 
 // What the main window gives a full-size screen, around a loader of the real one (named
 // "screenLoader"); with `active` false the screen is made when the loader is switched on.
