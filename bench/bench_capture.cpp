@@ -120,15 +120,8 @@ int main(int argc, char** argv)
 {
     QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
-    Q_INIT_RESOURCE(resources);
-    Q_INIT_RESOURCE(fonts);
+    startScreenBench();
     const bool full = Bench::full();
-    QmlTestSupport::watchWarnings(QmlTestSupport::WarningScope::Qml);
-    QmlTestSupport::onUnexpectedWarning([](const QString& text, const QMessageLogContext&) {
-        Bench::check(false, qPrintable(QStringLiteral("QML warning: ") + text));
-    });
-    QCoreApplication::setOrganizationName(QStringLiteral("Vesk"));
-    QCoreApplication::setApplicationName(QStringLiteral("Vlo"));
     CaptureFixtures::copyCatalogue(
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     TestSupport::initApplicationFolders();

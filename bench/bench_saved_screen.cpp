@@ -81,14 +81,7 @@ int main(int argc, char** argv)
 {
     QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
-    Q_INIT_RESOURCE(resources);
-    Q_INIT_RESOURCE(fonts);
-    QmlTestSupport::watchWarnings(QmlTestSupport::WarningScope::Qml);
-    QmlTestSupport::onUnexpectedWarning([](const QString& text, const QMessageLogContext&) {
-        Bench::check(false, qPrintable(QStringLiteral("QML warning: ") + text));
-    });
-    QCoreApplication::setOrganizationName(QStringLiteral("Vesk"));
-    QCoreApplication::setApplicationName(QStringLiteral("Vlo"));
+    startScreenBench();
     TestSupport::initApplicationFolders();
     registerQmlTypes();
 

@@ -3,6 +3,7 @@
 // window's part around a real screen, and orders made of copies of the capture fixture's first
 // item.
 #include "app/startup.h"
+#include "bench/benchsupport.h"
 #include "cloud/cloudcomms.h"
 #include "foundation/platform.h"
 #include "foundation/utils.h"
@@ -24,6 +25,21 @@
 #include <QQuickWindow>
 #include <QString>
 #include <QTest>
+
+// What every screen benchmark does once its application object is made: the resources, a
+// QML warning fails the run, and the names the stores are found by. Outside the namespace:
+// Q_INIT_RESOURCE must not be used inside one.
+inline void startScreenBench()
+{
+    Q_INIT_RESOURCE(resources);
+    Q_INIT_RESOURCE(fonts);
+    QmlTestSupport::watchWarnings(QmlTestSupport::WarningScope::Qml);
+    QmlTestSupport::onUnexpectedWarning([](const QString& text, const QMessageLogContext&) {
+        Bench::check(false, qPrintable(QStringLiteral("QML warning: ") + text));
+    });
+    QCoreApplication::setOrganizationName(QStringLiteral("Vesk"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vlo"));
+}
 
 namespace ScreenBench {
 
