@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #ifdef Q_OS_UNIX
@@ -158,39 +159,53 @@ static void removeUnfinishedSave(const QString& path)
         qCritical() << "Failed to remove an unfinished save:" << path;
 }
 
-// The files of `folder` (as QDir::Files lists them) whose names are unfinished saves.
-static void removeUnfinishedSavesIn(const QString& folder)
+// Calls `found` with each file of `folder` as QDir::Files lists them (regular files or links to
+// them, no hidden names) whose name, in the folder's own bytes, passes `wanted`. On Unix the
+// names come straight from the folder and only an entry not plainly a regular file is looked at
+// further: an iterator made a file info per entry, as much again as the rest.
+static void forEachFile(const QString& folder,
+                        const std::function<bool(const char* name, size_t length)>& wanted,
+                        const std::function<void(const QString& name)>& found)
 {
 #ifdef Q_OS_UNIX
-    // Runs before the first frame over every saved order: the names are checked as they come
-    // from the folder, and only one that has the pattern's dot is looked at further.
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    const QByteArray base = QFile::encodeName(folder) + '/';
+    DIR* dir = ::opendir(base.constData());
     if (!dir)
         return;
     while (const dirent* entry = ::readdir(dir)) {
         const size_t length = std::strlen(entry->d_name);
-        if (length < 8 || entry->d_name[length - 7] != '.')
+        if (entry->d_name[0] == '.' || !wanted(entry->d_name, length))
             continue;
-        const QString name = QFile::decodeName(entry->d_name);
-        if (!isUnfinishedSaveName(name))
-            continue;
-        const QString path = folder + name;
         if (entry->d_type != DT_REG) {
             struct stat st;
-            if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            if (::stat((base + entry->d_name).constData(), &st) != 0 || !S_ISREG(st.st_mode))
                 continue;
         }
-        removeUnfinishedSave(path);
+        found(QFile::decodeName(entry->d_name));
     }
     ::closedir(dir);
 #else
     QDirIterator it(folder, QDir::Files);
     while (it.hasNext()) {
         it.next();
-        if (isUnfinishedSaveName(it.fileName()))
-            removeUnfinishedSave(it.filePath());
+        const QByteArray name = QFile::encodeName(it.fileName());
+        if (wanted(name.constData(), size_t(name.size())))
+            found(it.fileName());
     }
 #endif
+}
+
+// The files of `folder` whose names are unfinished saves. Runs before the first frame over every
+// saved order, so only a name with the pattern's dot is decoded.
+static void removeUnfinishedSavesIn(const QString& folder)
+{
+    forEachFile(
+        folder,
+        [](const char* name, size_t length) { return length >= 8 && name[length - 7] == '.'; },
+        [&folder](const QString& name) {
+            if (isUnfinishedSaveName(name))
+                removeUnfinishedSave(folder + name);
+        });
 }
 
 void Utils::removeUnfinishedSaves()
@@ -245,34 +260,12 @@ QStringList Utils::scanDirForCSVs(const QString& path)
             n.chop(csv.size());
         names.append(n);
     };
-#ifdef Q_OS_UNIX
-    // Straight from the folder, as QDir::Files lists them (no hidden names, links to files
-    // followed): an iterator made a file info per entry, as much again as the rest.
-    const QByteArray folder = QFile::encodeName(path) + '/';
-    if (DIR* dir = ::opendir(folder.constData())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            const size_t length = std::strlen(entry->d_name);
-            if (entry->d_name[0] == '.' || length < 4
-                || qstrnicmp(entry->d_name + length - 4, ".csv", 4) != 0)
-                continue;
-            if (entry->d_type != DT_REG) {
-                struct stat st;
-                if (::stat((folder + entry->d_name).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-                    continue;
-            }
-            add(QFile::decodeName(entry->d_name));
-        }
-        ::closedir(dir);
-    }
-#else
-    QDir dir(path);
-    dir.setFilter(QDir::Files | QDir::NoDotAndDotDot);
-    QDirIterator it(dir);
-    while (it.hasNext()) {
-        it.next();
-        add(it.fileName());
-    }
-#endif
+    forEachFile(
+        path,
+        [](const char* name, size_t length) {
+            return length >= 4 && qstrnicmp(name + length - 4, ".csv", 4) == 0;
+        },
+        add);
     // Sorted by the names as shown: "Quillane" before "Quillane Outlet".
     std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;
