@@ -14,6 +14,11 @@
 #include <QFile>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -83,8 +88,10 @@ int main(int argc, char** argv)
     }
     {
         const QString extras = dir + QStringLiteral("/Extras/");
+        const std::string extrasPath = QFile::encodeName(extras).toStdString();
         VeskOrderItem* item = nullptr;
         int built = groups;
+        int listed = groups + 1;
         // Each timed call starts from a new item; the one before is checked and let go.
         auto release = [&] {
             if (!item)
@@ -101,9 +108,15 @@ int main(int argc, char** argv)
                 built = std::min(built, item->optionsModel()->count());
             },
             [&] {
+                // The floor finds the tables as the work must, by listing the folder (names as
+                // the system gives them), then parses each.
+                std::vector<std::string> names;
+                for (const auto& e : fs::directory_iterator(extrasPath))
+                    names.push_back(e.path().filename().string());
                 csvParser i(extras + QStringLiteral("_info"));
                 for (int g = 0; g < groups; ++g)
                     csvParser t(extras + QStringLiteral("Group %1").arg(g));
+                listed = std::min(listed, int(names.size()));
             },
             [&] {
                 release();
@@ -113,6 +126,7 @@ int main(int argc, char** argv)
             });
         release();
         Bench::check(built == groups, "loadOptions builds every option group");
+        Bench::check(listed == groups + 1, "the floor lists every table");
         Bench::reportRatio("loadOptions of a new item", t.measured, t.floor, 1.5);
     }
     return Bench::exitCode();

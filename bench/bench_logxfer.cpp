@@ -47,7 +47,9 @@ Timed bestWithMemory(const std::function<void()>& work, const std::function<void
     Timed t;
     auto timedWork = [&] { t.memory = std::max(t.memory, Bench::memoryOf(work)); };
     auto timedFloor = [&] { t.floorMemory = std::max(t.floorMemory, Bench::memoryOf(floor)); };
-    t.time = Bench::bestPair(Bench::rounds(), timedWork, timedFloor);
+    // Fifteen rounds in the full run: a transfer takes tens of milliseconds, and the peer's
+    // pace from one to the next swings by a third.
+    t.time = Bench::bestPair(Bench::rounds() * 3, timedWork, timedFloor);
     return t;
 }
 
@@ -161,8 +163,8 @@ int main(int argc, char** argv)
     QUrl plainUrl = base;
     plainUrl.setPath(QStringLiteral("/Orders/plain.bin"));
 
-    // Uploads first, so the downloads have the file to fetch.
-    QNetworkAccessManager bare;
+    // Uploads first, so the downloads have the file to fetch. Each floor logs in afresh, as
+    // every transfer does: one manager per transfer keeps a login from serving another password.
     const Timed put = bestWithMemory(
         [&] {
             FileTransfer transfer;
@@ -174,7 +176,8 @@ int main(int argc, char** argv)
         [&] {
             QFile f(local);
             f.open(QIODevice::ReadOnly);
-            QNetworkReply* reply = bare.put(QNetworkRequest(plainUrl), &f);
+            QNetworkAccessManager fresh;
+            QNetworkReply* reply = fresh.put(QNetworkRequest(plainUrl), &f);
             waitFor(reply);
             Bench::check(reply->error() == QNetworkReply::NoError, "bare FTP PUT");
             delete reply;

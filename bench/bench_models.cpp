@@ -1,5 +1,5 @@
 // Times a refill of an object list model (clear, then append of the whole list) against the
-// floor of making and breaking the same notify connections without a model.
+// floor of making and breaking one connection per row to all of its signals, without a model.
 // Smoke run by default (small sizes, no target check); VLO_BENCH_FULL=1 runs the full sizes and
 // fails when the refill is over its target multiple of the floor. The broken run expects one
 // insertion too many.
@@ -77,21 +77,17 @@ int main(int argc, char** argv)
     for (int i = 0; i < rows; ++i)
         items.append(new BenchItem(&maker));
 
-    QVector<int> signalIndexes;
+    int notifying = 0;
     const QMetaObject& meta = BenchItem::staticMetaObject;
-    // The item class's own notify signals; the model also follows the inherited objectName.
-    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
-        if (meta.property(i).hasNotifySignal())
-            signalIndexes.append(meta.property(i).notifySignal().methodIndex());
-    }
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
+        notifying += meta.property(i).hasNotifySignal() ? 1 : 0;
     Receiver receiver;
     const int slot = receiver.metaObject()->indexOfSlot("onChanged()");
-    // The floor makes and breaks the same connections the fastest way: by method index.
+    // The floor follows every row's notifications the cheapest way Qt has: one connection per
+    // row to all of its signals (index -1), made and broken.
     auto floorWork = [&] {
-        for (BenchItem* item : qAsConst(items)) {
-            for (const int signal : qAsConst(signalIndexes))
-                QMetaObject::connect(item, signal, &receiver, slot, Qt::UniqueConnection);
-        }
+        for (BenchItem* item : qAsConst(items))
+            QMetaObject::connect(item, -1, &receiver, slot);
         for (BenchItem* item : qAsConst(items))
             QObject::disconnect(item, nullptr, &receiver, nullptr);
     };
@@ -117,8 +113,7 @@ int main(int argc, char** argv)
     items.at(rows / 2)->setProperty("p7", 7);
     Q_EMIT items.at(rows / 2)->p7Changed();
 
-    std::printf("%d rows, %lld notify connections\n", rows,
-                static_cast<long long>(rows) * signalIndexes.size());
+    std::printf("%d rows of %d notifying properties\n", rows, notifying);
     // A refill is one removal and one insertion, whatever the size; the broken run expects one
     // insertion too many.
     const int expected = passes + (Bench::broken() ? 1 : 0);

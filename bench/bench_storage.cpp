@@ -13,20 +13,8 @@
 #include <QNetworkReply>
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 
 namespace {
-
-qint64 median(int runs, const std::function<void()>& work)
-{
-    std::vector<qint64> times;
-    for (int i = 0; i < runs; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        times.push_back(Bench::timeIt(work));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 QByteArray fetch(QNetworkAccessManager& manager, const QNetworkRequest& request)
 {
@@ -92,10 +80,12 @@ int main(int argc, char** argv)
     // Once each untimed: connections and the peer's caches are warm for both.
     plainListing(manager, connection, &firstPage);
     list();
-    const qint64 floor = median(runs, [&] { plainListing(manager, connection, &firstPage); });
-    const qint64 listing = median(runs, list);
+    // The peer's own answer time swings by half from one listing to the next: the best of
+    // interleaved rounds compares the two at the peer's steady pace.
+    const Bench::Pair t = Bench::bestPair(Bench::rounds() * 2, list,
+                                          [&] { plainListing(manager, connection, &firstPage); });
     Bench::check(listed == objects && connection.lastError.isEmpty(), "listed every object");
-    Bench::reportRatio("listing with details", listing, floor, 1.3);
+    Bench::reportRatio("listing with details", t.measured, t.floor, 1.3);
 
     int parsed = 0;
     const qint64 parse = Bench::best(runs, [&] {

@@ -12,6 +12,7 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <cmath>
 
@@ -27,8 +28,7 @@ const QString DownloadManager::notVerifiedText =
 DownloadManager::DownloadManager(QObject* parent)
     : QObject(parent), m_newsUrl(CloudConfig::read().newsUrl)
 {
-    m_idleTimer.setInterval(20000);
-    connect(&m_idleTimer, &QTimer::timeout, this, &DownloadManager::timeout);
+    connect(&m_idleTimer, &IdleTimer::timeout, this, &DownloadManager::timeout);
 }
 
 DownloadManager::~DownloadManager()
@@ -146,7 +146,7 @@ void DownloadManager::startNextDownload()
 
 void DownloadManager::downloadProgress(qint64 bytesReceived, qint64 bytesTotal)
 {
-    m_idleTimer.start();
+    m_idleTimer.touch();
     if (bytesTotal > 0)
         assign_prog(double(bytesReceived) / double(bytesTotal));
     // The small allowance keeps 29 of 100 bytes at 29% although 0.29 * 100 is just below 29.

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "foundation/idletimer.h"
+
 #include <QFile>
 #include <QList>
 #include <QNetworkReply>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <QUrl>
 
 class QNetworkAccessManager;
@@ -81,7 +82,7 @@ private:
     QNetworkAccessManager* m_networkManager = nullptr;
     QList<QUrl> m_downloadQueue;
     QNetworkReply* m_currentReply = nullptr;
-    QTimer m_idleTimer;
+    IdleTimer m_idleTimer{20000};
     int m_shutdownDelay = 5000;
     int m_completedCount = 0;
     int m_appendedCount = 0;

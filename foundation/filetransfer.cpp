@@ -7,6 +7,7 @@
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QTimer>
 
 namespace {
 const QString timedOutText = QStringLiteral("Transfer Timed Out");
@@ -15,10 +16,7 @@ const QString masked = QStringLiteral("xxx");
 
 FileTransfer::FileTransfer(QObject* parent) : QObject(parent)
 {
-    m_timer.setInterval(inactivityTimeout);
-    // A coarse timer may fire up to 5 % early and abort a peer that is still within its 15 s.
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &FileTransfer::timeout);
+    connect(&m_timer, &IdleTimer::timeout, this, &FileTransfer::timeout);
 }
 
 FileTransfer::~FileTransfer()
@@ -124,7 +122,7 @@ void FileTransfer::uploadProgress(qint64, qint64)
 void FileTransfer::transferReadyRead()
 {
     if (m_reply && m_reply->isRunning())
-        m_timer.start();
+        m_timer.touch();
 }
 
 void FileTransfer::transferFinished()

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "foundation/idletimer.h"
+
 #include <QFile>
 #include <QList>
 #include <QNetworkReply>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <QUrl>
 
 class QAuthenticator;
@@ -62,7 +63,7 @@ private:
     QFile m_file;
     QList<TransferRecord> m_queue;
     QNetworkAccessManager* m_manager = nullptr;
-    QTimer m_timer;
+    IdleTimer m_timer{inactivityTimeout};
     QNetworkReply* m_reply = nullptr;
     QUrl m_url; // of the transfer in progress, for masking its password
     bool m_busy = false; // a start is scheduled or a reply is in flight

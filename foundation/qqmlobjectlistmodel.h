@@ -67,6 +67,23 @@ public:
 
     static int handlerIndex();
 
+    // Follows `item`'s signals from now on: one connection to all of them (index -1) rather
+    // than one per notify signal, as making and freeing a dozen connections per row dominated
+    // adding a block of rows. The handler takes no arguments, so any signal fits.
+    void follow(QObject* item)
+    {
+        m_item = item;
+        m_row = -1;
+        m_connection = QMetaObject::connect(item, -1, this, handlerIndex());
+    }
+    // Through the connection's handle, so an item already destroyed is never touched.
+    void release()
+    {
+        QObject::disconnect(m_connection);
+        m_connection = {};
+        m_item = nullptr;
+    }
+
 public slots:
     void onChanged();
 
@@ -74,6 +91,7 @@ private:
     QQmlObjectListModelBase* m_model;
     QObject* m_item;
     int m_row;
+    QMetaObject::Connection m_connection;
 };
 
 // A list model over QObject items of class T whose roles are T's properties: 256 "qtObject" is
@@ -88,7 +106,6 @@ public:
                                  const QByteArray& uidRole = {})
         : QQmlObjectListModelBase(parent), m_uidRoleName(uidRole), m_dispRoleName(displayRole)
     {
-        m_handler = QQmlObjectListRelay::handlerIndex();
         if (!m_dispRoleName.isEmpty())
             m_roles.insert(Qt::DisplayRole, QByteArrayLiteral("display"));
         m_roles.insert(baseRole(), QByteArrayLiteral("qtObject"));
@@ -107,13 +124,17 @@ public:
             m_roles.insert(role, name);
             if (prop.hasNotifySignal()) {
                 m_signalRoles.insert(prop.notifySignalIndex(), role);
-                m_notifySignals.append(prop.notifySignal().methodIndex());
+                m_notifies = true;
             }
         }
     }
 
     // Releases the tables and relays only: at shutdown the listed items may already be gone.
-    ~QQmlObjectListModel() override { qDeleteAll(m_relays); }
+    ~QQmlObjectListModel() override
+    {
+        qDeleteAll(m_relays);
+        qDeleteAll(m_spareRelays);
+    }
 
     static int baseRole() { return Qt::UserRole; }
     static const QString& className()
@@ -270,19 +291,23 @@ public:
 protected:
     void itemNotified(QObject* object, int signalIndex, int& rowHint) override
     {
+        // Every signal of the item arrives here, its destroyed() too: only a notify signal is
+        // looked at further.
+        const int role = m_signalRoles.value(signalIndex, -1);
+        if (role < 0)
+            return;
         T* item = static_cast<T*>(object);
         if (m_items.value(rowHint) != item)
             rowHint = m_items.indexOf(item);
         const int row = rowHint;
-        const int role = m_signalRoles.value(signalIndex, -1);
-        if (row >= 0 && role >= 0) {
+        if (row >= 0) {
             QVector<int> roles{role};
             if (!m_dispRoleName.isEmpty() && m_roles.value(role) == m_dispRoleName)
                 roles.append(Qt::DisplayRole);
             const QModelIndex cell = index(row, 0, noParent());
             emit dataChanged(cell, cell, roles);
         }
-        if (item && role >= 0 && !m_uidRoleName.isEmpty() && m_roles.value(role) == m_uidRoleName)
+        if (item && !m_uidRoleName.isEmpty() && m_roles.value(role) == m_uidRoleName)
             _indexUid(item);
     }
 
@@ -320,13 +345,12 @@ private:
             item->setParent(this);
         // An item listed twice has one relay, so one notification per change.
         QQmlObjectListRelay*& relay = m_relays[item];
-        if (!relay) {
-            relay = new QQmlObjectListRelay(this, item, -1);
-            // By index: the QMetaMethod form compares the two signatures on every call, which
-            // dominated adding a block of rows. The handler takes no arguments, so any signal
-            // fits.
-            for (const int signal : qAsConst(m_notifySignals))
-                QMetaObject::connect(item, signal, relay, m_handler);
+        if (!relay && m_notifies) {
+            // A relay freed with an earlier row serves again: making and deleting one object
+            // per row cost more than its connection.
+            relay = m_spareRelays.isEmpty() ? new QQmlObjectListRelay(this, item, -1)
+                                            : m_spareRelays.takeLast();
+            relay->follow(item);
         }
         if (!m_uidRoleName.isEmpty())
             _indexUid(item);
@@ -338,7 +362,10 @@ private:
         if (!item)
             return;
         QObject::disconnect(this, nullptr, item, nullptr);
-        delete m_relays.take(item);
+        if (QQmlObjectListRelay* relay = m_relays.take(item)) {
+            relay->release();
+            m_spareRelays.append(relay);
+        }
         if (!m_uidRoleName.isEmpty())
             _dropUid(item);
         if (item->parent() == this)
@@ -380,12 +407,13 @@ private:
     int m_count = 0;
     QByteArray m_uidRoleName;
     QByteArray m_dispRoleName;
-    int m_handler = -1;
     QHash<int, QByteArray> m_roles;
     QHash<int, int> m_signalRoles;
-    QVector<int> m_notifySignals;
+    bool m_notifies = false; // some property has a notify signal
     QList<T*> m_items;
     QHash<T*, QQmlObjectListRelay*> m_relays;
+    // Relays of rows gone, kept for rows to come; at most as many as the most rows listed.
+    QVector<QQmlObjectListRelay*> m_spareRelays;
     QHash<QString, T*> m_uidIndex;
     QHash<T*, QString> m_uidOf;
 };

@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -21,6 +22,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/sendfile.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -332,12 +336,89 @@ bool Utils::setModified(const QString& path, const QDateTime* time)
     return true;
 }
 
+#ifdef Q_OS_LINUX
+namespace {
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::generic_category().message(error).c_str());
+}
+
+// Copies `source` into a new file named `into` plus a random suffix, then renames it over
+// `into`. Straight system calls: the temporary made by name and reopened for the copy took
+// twice the calls of the copy itself.
+bool copyOver(const QByteArray& source, const QByteArray& into, QString* error, bool* created)
+{
+    *created = true;
+    const int in = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        *error = errnoText(errno);
+        return false;
+    }
+    struct stat st;
+    const int statError = ::fstat(in, &st) != 0 ? errno : 0;
+    if (statError || !S_ISREG(st.st_mode)) {
+        *error = errnoText(statError ? statError : S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        ::close(in);
+        return false;
+    }
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray temporary;
+    int out = -1;
+    for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
+        temporary = into + '.';
+        for (int i = 0; i < 6; ++i)
+            temporary += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+        out = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (out < 0 && errno != EEXIST)
+            break;
+    }
+    if (out < 0) {
+        *created = false;
+        *error = errnoText(errno);
+        ::close(in);
+        return false;
+    }
+    // The copy takes the source's permissions, as a copied file does.
+    int failure = ::fchmod(out, st.st_mode & 07777) == 0 ? 0 : errno;
+    off_t offset = 0;
+    while (!failure) {
+        const ssize_t n = ::sendfile(out, in, &offset, 1 << 30);
+        if (n == 0)
+            break;
+        if (n < 0 && errno != EINTR)
+            failure = errno;
+    }
+    ::close(in);
+    if (::close(out) != 0 && !failure)
+        failure = errno;
+    if (!failure && ::rename(temporary.constData(), into.constData()) != 0)
+        failure = errno;
+    if (failure) {
+        ::unlink(temporary.constData());
+        *error = errnoText(failure);
+        return false;
+    }
+    return true;
+}
+}
+#endif
+
 bool Utils::backupFile(const QString& source, const QString& name)
 {
     lastError.clear();
     const QString base = QFileInfo(name.isEmpty() ? source : name).baseName();
     const QString backup = ordersFolder + QStringLiteral("b/") + base + QStringLiteral("-b");
     // Copied beside the old backup and renamed over it: a crash leaves the old one whole.
+#ifdef Q_OS_LINUX
+    QString error;
+    bool created = true;
+    if (!copyOver(QFile::encodeName(source), QFile::encodeName(backup), &error, &created)) {
+        lastError =
+            created ? backup + error : QStringLiteral("Failed to create backup") + backup + error;
+        return false;
+    }
+    return true;
+#else
     // QFile::copy goes through a temporary file too, but costs several times a plain copy.
     QString temporary;
     {
@@ -363,6 +444,7 @@ bool Utils::backupFile(const QString& source, const QString& name)
     }
     // The copy is new, so its time is now already: copy_file takes no times from the source.
     return true;
+#endif
 }
 
 bool Utils::moveFile(const QString& source, const QString& destination, bool backup)
@@ -372,22 +454,24 @@ bool Utils::moveFile(const QString& source, const QString& destination, bool bac
         return true;
     if (backup && !backupFile(source, destination))
         return false;
+#ifdef Q_OS_UNIX
+    // One rename(2) replaces a destination in place and loses nothing when it fails; where it
+    // cannot (another file system, a folder in the way), the steps below still can or say why
+    // not. Two links to one file rename as a success and leave the source: those take the
+    // steps below as well.
+    const QByteArray from = QFile::encodeName(source);
+    const QByteArray to = QFile::encodeName(destination);
+    if (::rename(from.constData(), to.constData()) == 0 && ::access(from.constData(), F_OK) != 0) {
+        if (!setFileTimes(destination, nullptr))
+            qWarning() << "utime failed:" << destination;
+        return true;
+    }
+#endif
     // The source is checked before the destination goes, so a failed move loses nothing.
     if (!QFileInfo::exists(source)) {
         lastError = QStringLiteral("Move: src does not exist") + source;
         return false;
     }
-#ifdef Q_OS_UNIX
-    // One rename(2) replaces a destination in place; where it cannot (another file system, a
-    // folder in the way), the steps below still can or say why not. Two links to one file
-    // rename as a success and leave the source: those take the steps below as well.
-    const QByteArray from = QFile::encodeName(source);
-    if (::rename(from.constData(), QFile::encodeName(destination).constData()) == 0
-        && ::access(from.constData(), F_OK) != 0) {
-        setModified(destination);
-        return true;
-    }
-#endif
     QFile dst(destination);
     if (QFileInfo::exists(destination) && !dst.remove()) {
         lastError = QStringLiteral("Failed to remove") + destination + dst.errorString();

@@ -89,7 +89,8 @@ double numberSetting(const QVariant& value, double defaultValue)
 
 bool isYes(const QString& cell)
 {
-    return cell.toLower().startsWith(QLatin1Char('y'));
+    // Only "Y" folds to "y", so the first character decides without a lowered copy.
+    return cell.startsWith(QLatin1Char('y'), Qt::CaseInsensitive);
 }
 
 }

@@ -21,6 +21,7 @@ private slots:
     void moveFile();
     void moveFileOverALinkToItself();
     void backupNameUpToFirstDot();
+    void backupKeepsPermissions();
     void backupFailureKeepsSource();
     void failedBackupKeepsOldBackup_data();
     void failedBackupKeepsOldBackup();
@@ -154,6 +155,25 @@ void TestUtilsFiles::backupNameUpToFirstDot()
     QVERIFY(Utils::backupFile(src, QString()));
     QCOMPARE(readFile(orders() + "b/123-b"), QByteArray("newer"));
     QFile::remove(src);
+}
+
+// The backup is a copy in full, with the source's permissions, and nothing else is left in b/.
+void TestUtilsFiles::backupKeepsPermissions()
+{
+    const QString src = orders() + "P5";
+    const QByteArray big(300 * 1024, 'p');
+    QVERIFY(writeFile(src, big));
+    const QFile::Permissions perms = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    QVERIFY(QFile::setPermissions(src, perms));
+    QVERIFY(Utils::backupFile(src, QString()));
+    const QString backup = orders() + "b/P5-b";
+    QCOMPARE(readFile(backup), big);
+    QCOMPARE(QFile::permissions(backup), QFile::permissions(src));
+    QVERIFY(!(QFile::permissions(backup) & QFile::ReadOther));
+    QCOMPARE(QDir(orders() + "b/").entryList({"P5*"}, QDir::Files | QDir::Hidden),
+             QStringList{"P5-b"});
+    QFile::remove(src);
+    QFile::remove(backup);
 }
 
 void TestUtilsFiles::backupFailureKeepsSource()
