@@ -77,8 +77,9 @@ int main(int argc, char** argv)
         item->set_bl_range(QStringLiteral("Range %1").arg(ranges / 2));
         order.setCurrentOrderItem(item);
         const QString path = dir + QStringLiteral("/Ranges/Big");
+        // Under a millisecond as well: best of 25 rounds, as below.
         const Bench::Pair t = Bench::bestPair(
-            Bench::rounds(),
+            Bench::rounds() * 5,
             [&] {
                 order.loadRanges(QStringLiteral("Big"));
                 order.loadColours(item->bl_range());

@@ -1,6 +1,7 @@
-// Times unpacking a data package against a bare copy loop over the same zip, and the memory the
-// unpacking adds (entries are streamed). Smoke run by default (1/100 of the sizes, no target
-// check); VLO_BENCH_FULL=1 runs the full sizes and fails over target.
+// Times unpacking a data package against a bare copy loop over the same zip that replaces the
+// copy before it, and the memory the unpacking adds (entries are streamed). Smoke run by default
+// (1/100 of the sizes, no target check); VLO_BENCH_FULL=1 runs the full sizes and fails over
+// target.
 #include "bench/benchsupport.h"
 #include "cloud/cloudcomms.h"
 #include "foundation/utils.h"
@@ -15,6 +16,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -107,7 +112,6 @@ int main(int argc, char** argv)
     CloudComms cloud(nullptr);
     bool unpacked = true;
     auto setup = [&] {
-        Utils::removeDir(floorTarget);
         QFile::remove(zipPath);
         QFile::copy(source, zipPath);
     };
@@ -117,7 +121,12 @@ int main(int argc, char** argv)
             cloud.setUnzipLimits(1, entries);
         unpacked = cloud.unzip(QString::fromLatin1(kName), zipPath) && unpacked;
     };
-    auto floor = [&] { bareUnzip(source, floorTarget); };
+    // A package replaces the one before it, whose files go: the floor's copy goes too.
+    auto floor = [&] {
+        std::error_code ec;
+        fs::remove_all(fs::path(QFile::encodeName(floorTarget).toStdString()), ec);
+        bareUnzip(source, floorTarget);
+    };
 
     const Bench::Pair times = Bench::bestPair(Bench::rounds(), measured, floor, setup);
     Bench::check(unpacked, "the package unpacked");
