@@ -38,6 +38,9 @@ void bareGet(QNetworkAccessManager& nam, const QUrl& url, const QString& path)
     QFile out(path);
     out.open(QIODevice::WriteOnly | QIODevice::Truncate);
     QNetworkReply* reply = nam.get(QNetworkRequest(url));
+    // Held to the same 8 MiB the manager holds: a download may never sit whole in memory, and
+    // an unbounded reply would read on while the disk stalls, which the manager must not.
+    reply->setReadBufferSize(8 * 1024 * 1024);
     QObject::connect(reply, &QNetworkReply::readyRead, [&] { out.write(reply->readAll()); });
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
