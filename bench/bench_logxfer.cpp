@@ -42,14 +42,18 @@ struct Timed
     qint64 floorMemory = 0;
 };
 
-Timed bestWithMemory(const std::function<void()>& work, const std::function<void()>& floor)
+// `verify` and `verifyFloor` check each side's result after its timed call, outside the timing.
+Timed bestWithMemory(const std::function<void()>& work, const std::function<void()>& floor,
+                     const std::function<void()>& verify = {},
+                     const std::function<void()>& verifyFloor = {})
 {
     Timed t;
     auto timedWork = [&] { t.memory = std::max(t.memory, Bench::memoryOf(work)); };
     auto timedFloor = [&] { t.floorMemory = std::max(t.floorMemory, Bench::memoryOf(floor)); };
     // Fifteen rounds in the full run: a transfer takes tens of milliseconds, and the peer's
     // pace from one to the next swings by a third.
-    t.time = Bench::bestPair(Bench::rounds() * 3, timedWork, timedFloor);
+    t.time = Bench::interleaved(Bench::rounds() * 3, {{}, timedWork, verify},
+                                {{}, timedFloor, verifyFloor});
     return t;
 }
 
@@ -186,23 +190,34 @@ int main(int argc, char** argv)
     reportMemory("  peak memory growth", put.memory, size, 3.0);
     std::printf("  (bare manager grew %.1f MB)\n", put.floorMemory / 1e6);
 
+    // The bytes are read as the floor reads them; their content is checked outside the timing.
+    QByteArray got;
+    QByteArray floorGot;
+    QString getError;
     const Timed get = bestWithMemory(
         [&] {
             FileTransfer transfer;
             transfer.appendTransfer(putUrl, xferGet, QString());
             waitFor(transfer);
-            const QByteArray data = transfer.reply() ? transfer.reply()->readAll() : QByteArray();
-            if (!Bench::check(data.size() == size && data.count('u') == size,
-                              "FTP GET through FileTransfer: the uploaded bytes"))
-                std::printf("  got %d bytes: %s\n", data.size(), qPrintable(transfer.error()));
+            got = transfer.reply() ? transfer.reply()->readAll() : QByteArray();
+            getError = transfer.error();
         },
         [&] {
             QNetworkAccessManager fresh;
             QNetworkReply* reply = fresh.get(QNetworkRequest(plainUrl));
             waitFor(reply);
-            const QByteArray data = reply->readAll();
+            floorGot = reply->readAll();
             delete reply;
-            Bench::check(data.size() == size, "bare FTP GET size");
+        },
+        [&] {
+            if (!Bench::check(got.size() == size && got.count('u') == size,
+                              "FTP GET through FileTransfer: the uploaded bytes"))
+                std::printf("  got %d bytes: %s\n", got.size(), qPrintable(getError));
+            got.clear();
+        },
+        [&] {
+            Bench::check(floorGot.size() == size, "bare FTP GET size");
+            floorGot.clear();
         });
     Bench::reportRatio("FTP GET through FileTransfer", get.time.measured, get.time.floor, 1.5);
     reportMemory("  peak memory growth", get.memory, size, 3.0);
