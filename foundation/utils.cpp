@@ -345,10 +345,11 @@ QString errnoText(int error)
 
 // Copies `source` into a new file named `into` plus a random suffix, then renames it over
 // `into`. Straight system calls: the temporary made by name and reopened for the copy took
-// twice the calls of the copy itself.
-bool copyOver(const QByteArray& source, const QByteArray& into, QString* error, bool* created)
+// twice the calls of the copy itself. `temporaryMade` is false when the temporary could not be
+// made.
+bool copyOver(const QByteArray& source, const QByteArray& into, QString* error, bool* temporaryMade)
 {
-    *created = true;
+    *temporaryMade = true;
     const int in = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         *error = errnoText(errno);
@@ -373,7 +374,7 @@ bool copyOver(const QByteArray& source, const QByteArray& into, QString* error, 
             break;
     }
     if (out < 0) {
-        *created = false;
+        *temporaryMade = false;
         *error = errnoText(errno);
         ::close(in);
         return false;
@@ -411,10 +412,10 @@ bool Utils::backupFile(const QString& source, const QString& name)
     // Copied beside the old backup and renamed over it: a crash leaves the old one whole.
 #ifdef Q_OS_LINUX
     QString error;
-    bool created = true;
-    if (!copyOver(QFile::encodeName(source), QFile::encodeName(backup), &error, &created)) {
-        lastError =
-            created ? backup + error : QStringLiteral("Failed to create backup") + backup + error;
+    bool temporaryMade = true;
+    if (!copyOver(QFile::encodeName(source), QFile::encodeName(backup), &error, &temporaryMade)) {
+        lastError = temporaryMade ? backup + error
+                                  : QStringLiteral("Failed to create backup") + backup + error;
         return false;
     }
     return true;
