@@ -143,12 +143,10 @@ int main(int argc, char** argv)
         std::unique_ptr<TestSupport::UnwritableFolder> locked;
         if (Bench::broken())
             locked = std::make_unique<TestSupport::UnwritableFolder>(Utils::ordersFolder);
-        engine.loadData(ScreenBench::host(QStringLiteral("qrc:/qml/CaptureVlo.qml"), true));
-        auto* window = engine.rootObjects().isEmpty()
-            ? nullptr
-            : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-        if (!Bench::check(window && QTest::qWaitForWindowExposed(window),
-                          "the capture screen shown"))
+        QQuickWindow* window = ScreenBench::showHost(
+            engine, ScreenBench::host(QStringLiteral("qrc:/qml/CaptureVlo.qml"), true),
+            "the capture screen shown");
+        if (!window)
             return Bench::exitCode();
         const Keystroke k = keystroke(order, window, id, full ? 31 : 3);
         if (k.ms < 0)

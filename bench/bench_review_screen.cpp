@@ -57,11 +57,10 @@ int main(int argc, char** argv)
                                 {{QStringLiteral("item_price"), QStringLiteral("300.00")},
                                  {QStringLiteral("extras_price"), QStringLiteral("25.00")}},
                                 {{QStringLiteral("confirm"), true}});
-        engine.loadData(ScreenBench::host(QStringLiteral("qrc:/qml/ReviewVLO.qml"), false));
-        auto* window = engine.rootObjects().isEmpty()
-            ? nullptr
-            : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-        if (!Bench::check(window && QTest::qWaitForWindowExposed(window), "the host window shown"))
+        QQuickWindow* window = ScreenBench::showHost(
+            engine, ScreenBench::host(QStringLiteral("qrc:/qml/ReviewVLO.qml"), false),
+            "the host window shown");
+        if (!window)
             return Bench::exitCode();
         auto* loader = window->findChild<QQuickItem*>(QStringLiteral("screenLoader"));
         if (!Bench::check(loader, "the screen's loader"))

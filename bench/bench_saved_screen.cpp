@@ -36,31 +36,6 @@
 
 namespace {
 
-// The main window's part around the real screen: what it reads of the window.
-const char host[] = R"(
-import QtQuick 2.15
-import QtQuick.Window 2.15
-Window {
-    id: applicationWindow
-    property bool showPrices: false
-    property bool touchScreen: false
-    property string deviceType: "desktop"
-    property Item mainPage: mainPage
-    width: 1280; height: 720; visible: true
-    FontLoader { id: fontAwesome; source: "qrc:/res/fontawesome-webfont.ttf" }
-    Item {
-        id: mainPage
-        anchors.fill: parent
-        function sendOrders() {}
-        Loader {
-            objectName: "screenLoader"
-            anchors.fill: parent
-            source: "qrc:/qml/OrdersList.qml"
-        }
-    }
-}
-)";
-
 const QStringList& folders()
 {
     static const QStringList list{"in/", "", "post/", "xfer/", "posted/", "b/"};
@@ -97,11 +72,11 @@ int main(int argc, char** argv)
     SavedOrders lists;
     ScreenBench::Host screen(app, &lists);
     QQmlApplicationEngine& engine = screen.engine;
-    engine.loadData(host);
-    auto* window = engine.rootObjects().isEmpty()
-        ? nullptr
-        : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-    if (!Bench::check(window && QTest::qWaitForWindowExposed(window), "the host window shown"))
+    // 1280 × 720, larger than the other screens' host: more rows to draw in each frame.
+    QQuickWindow* window = ScreenBench::showHost(
+        engine, ScreenBench::host(QStringLiteral("qrc:/qml/OrdersList.qml"), true, 1280, 720),
+        "the host window shown");
+    if (!window)
         return Bench::exitCode();
     auto* page = window->findChild<QQuickItem*>(QStringLiteral("ordersPage"));
     if (!Bench::check(page && ScreenBench::nextFrame(window), "the saved-orders screen shown"))

@@ -81,7 +81,7 @@ struct Host
 
 // What the main window gives a full-size screen, around a loader of the real one (named
 // "screenLoader"); with `active` false the screen is made when the loader is switched on.
-inline QByteArray host(const QString& source, bool active)
+inline QByteArray host(const QString& source, bool active, int width = 1024, int height = 700)
 {
     return QStringLiteral(R"(
 import QtQuick 2.15
@@ -90,14 +90,16 @@ Window {
     id: applicationWindow
     property bool showPrices: false
     property bool touchScreen: false
+    property string deviceType: "desktop"
     property int minScreenWidth: 768
     property int toolBarHeight: 60
     property Item mainPage: mainPage
-    width: 1024; height: 700; visible: true
+    width: %3; height: %4; visible: true
     FontLoader { id: fontAwesome; source: "qrc:/res/fontawesome-webfont.ttf" }
     Item {
         id: mainPage
         anchors.fill: parent
+        function sendOrders() {}
         Loader {
             objectName: "screenLoader"
             anchors.fill: parent
@@ -109,7 +111,21 @@ Window {
 }
 )")
         .arg(source, active ? QStringLiteral("true") : QStringLiteral("false"))
+        .arg(width)
+        .arg(height)
         .toUtf8();
+}
+
+// Loads `qml` into `engine` and waits for its window to be shown; null, with the run failed
+// as `what`, when it is not.
+inline QQuickWindow* showHost(QQmlApplicationEngine& engine, const QByteArray& qml,
+                              const char* what)
+{
+    engine.loadData(qml);
+    auto* window = engine.rootObjects().isEmpty()
+        ? nullptr
+        : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    return Bench::check(window && QTest::qWaitForWindowExposed(window), what) ? window : nullptr;
 }
 
 // An order `id` of `count` copies of the fixture's first item, four to a room, each with

@@ -61,9 +61,7 @@ class QQmlObjectListRelay : public QObject
 {
     Q_OBJECT
 public:
-    QQmlObjectListRelay(QQmlObjectListModelBase* model, QObject* item, int row)
-        : m_model(model), m_item(item), m_row(row)
-    {}
+    explicit QQmlObjectListRelay(QQmlObjectListModelBase* model) : m_model(model) {}
 
     static int handlerIndex();
 
@@ -89,8 +87,8 @@ public slots:
 
 private:
     QQmlObjectListModelBase* m_model;
-    QObject* m_item;
-    int m_row;
+    QObject* m_item = nullptr;
+    int m_row = -1;
     QMetaObject::Connection m_connection;
 };
 
@@ -348,8 +346,8 @@ private:
         if (!relay && m_notifies) {
             // A relay freed with an earlier row serves again: making and deleting one object
             // per row cost more than its connection.
-            relay = m_spareRelays.isEmpty() ? new QQmlObjectListRelay(this, item, -1)
-                                            : m_spareRelays.takeLast();
+            relay =
+                m_spareRelays.isEmpty() ? new QQmlObjectListRelay(this) : m_spareRelays.takeLast();
             relay->follow(item);
         }
         if (!m_uidRoleName.isEmpty())

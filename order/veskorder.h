@@ -15,6 +15,7 @@ class ComboBoxModel;
 class OrderJsonWriter;
 class OrderSortFilterProxyModel;
 class QGuiApplication;
+class QFileInfo;
 class QJsonObject;
 class QQmlEngine;
 class QQmlObjectListModelBase;
@@ -519,6 +520,12 @@ private:
         QDateTime modified;
     };
     QHash<QString, KeptTable> m_repricingTables; // by path, while m_repricing holds
+    // What `slot` of `path` keeps while the file's size and modification time hold, else
+    // `read()`, kept when `usable` finds it so.
+    template <class T, class Read, class Usable>
+    std::shared_ptr<const T> _kept(const QString& path, const QFileInfo& info,
+                                   std::shared_ptr<const T> KeptTable::*slot, Read read,
+                                   Usable usable);
     int m_mailCheckResult = 0;
     bool m_perItemPrice = false;
     bool m_exVat = false;

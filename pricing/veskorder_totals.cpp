@@ -97,28 +97,43 @@ void VeskOrder::recalcPrices()
     _currentOrderItem = remembered;
 }
 
+template <class T, class Read, class Usable>
+std::shared_ptr<const T> VeskOrder::_kept(const QString& path, const QFileInfo& info,
+                                          std::shared_ptr<const T> KeptTable::*slot, Read read,
+                                          Usable usable)
+{
+    // A missing file reads as size 0 and no time; what it gave is never kept.
+    const qint64 size = info.size();
+    const QDateTime modified = info.lastModified();
+    const auto kept = m_repricingTables.constFind(path);
+    if (kept != m_repricingTables.constEnd() && (*kept).*slot && kept->size == size
+        && kept->modified == modified)
+        return (*kept).*slot;
+    std::shared_ptr<const T> fresh = read();
+    // Only what was read without a complaint is kept: a faulty file complains for every item.
+    // Its state is taken before the read, so a file changed meanwhile is read again next time.
+    if (modified.isValid() && usable(*fresh)) {
+        KeptTable entry;
+        entry.*slot = fresh;
+        entry.size = size;
+        entry.modified = modified;
+        m_repricingTables.insert(path, entry);
+    } else {
+        m_repricingTables.remove(path);
+    }
+    return fresh;
+}
+
 std::shared_ptr<const csvParser> VeskOrder::_catalogueTable(const QString& name)
 {
     if (!m_repricing)
         return std::make_shared<const csvParser>(name);
     const QString path =
         name.endsWith(QLatin1String(".csv")) ? name : name + QStringLiteral(".csv");
-    // A missing file reads as size 0 and no time; its table is never kept.
-    const QFileInfo info(path);
-    const qint64 size = info.size();
-    const QDateTime modified = info.lastModified();
-    const auto kept = m_repricingTables.constFind(path);
-    if (kept != m_repricingTables.constEnd() && kept->table && kept->size == size
-        && kept->modified == modified)
-        return kept->table;
-    auto table = std::make_shared<const csvParser>(name);
-    // Only a table read without a complaint is kept: one with a fault complains for every item.
-    // Its state is taken before the read, so a file changed meanwhile is read again next time.
-    if (modified.isValid() && !table->header.isEmpty())
-        m_repricingTables.insert(path, {table, nullptr, size, modified});
-    else
-        m_repricingTables.remove(path);
-    return table;
+    return _kept(
+        path, QFileInfo(path), &KeptTable::table,
+        [&name] { return std::make_shared<const csvParser>(name); },
+        [](const csvParser& table) { return !table.header.isEmpty(); });
 }
 
 std::shared_ptr<const QSettings> VeskOrder::_catalogueSettings(const QString& path)
@@ -128,18 +143,10 @@ std::shared_ptr<const QSettings> VeskOrder::_catalogueSettings(const QString& pa
         return nullptr;
     if (!m_repricing)
         return std::make_shared<const QSettings>(path, QSettings::IniFormat);
-    const qint64 size = info.size();
-    const QDateTime modified = info.lastModified();
-    const auto kept = m_repricingTables.constFind(path);
-    if (kept != m_repricingTables.constEnd() && kept->settings && kept->size == size
-        && kept->modified == modified)
-        return kept->settings;
-    auto settings = std::make_shared<const QSettings>(path, QSettings::IniFormat);
-    if (modified.isValid() && settings->status() == QSettings::NoError)
-        m_repricingTables.insert(path, {nullptr, settings, size, modified});
-    else
-        m_repricingTables.remove(path);
-    return settings;
+    return _kept(
+        path, info, &KeptTable::settings,
+        [&path] { return std::make_shared<const QSettings>(path, QSettings::IniFormat); },
+        [](const QSettings& settings) { return settings.status() == QSettings::NoError; });
 }
 
 bool VeskOrder::hasWarnings()
