@@ -50,9 +50,9 @@ Timed bestWithMemory(const std::function<void()>& work, const std::function<void
     Timed t;
     auto timedWork = [&] { t.memory = std::max(t.memory, Bench::memoryOf(work)); };
     auto timedFloor = [&] { t.floorMemory = std::max(t.floorMemory, Bench::memoryOf(floor)); };
-    // Fifteen rounds in the full run: a transfer takes tens of milliseconds, and the peer's
-    // pace from one to the next swings by a third.
-    t.time = Bench::interleaved(Bench::rounds() * 3, {{}, timedWork, verify},
+    // 25 rounds in the full run: a transfer takes tens of milliseconds, and the peer's pace
+    // from one to the next swings by a third.
+    t.time = Bench::interleaved(Bench::rounds() * 5, {{}, timedWork, verify},
                                 {{}, timedFloor, verifyFloor});
     return t;
 }

@@ -228,10 +228,13 @@ int main(int argc, char** argv)
     const qint64 exportTime = timed.measured;
     Bench::reportRatio("export against read + bare writer", exportTime, timed.floor, 2.5);
 
+    // Interleaved with the export of the order half its size, each checked after its run.
     const qint64 doubled = Bench::scaled(1000);
-    const qint64 doubledTime =
-        timeExport(writeOrder(doubled, QStringLiteral("Depot")), doubled, runs);
-    Bench::reportRatio("export of twice the items", doubledTime, exportTime, 2.2);
+    Export twice{writeOrder(doubled, QStringLiteral("Depot")), doubled, {}};
+    const Bench::Pair scaling =
+        Bench::interleaved(runs, {{}, [&] { twice(); }, [&] { twice.check(); }},
+                           {{}, [&] { exported(); }, [&] { exported.check(); }});
+    Bench::reportRatio("export of twice the items", scaling.measured, scaling.floor, 2.2);
 
     // Looking up the last of many locations against an empty group.
     const qint64 locations = Bench::scaled(5000);
