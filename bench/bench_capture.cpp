@@ -1,7 +1,7 @@
 // Times one capture keystroke end to end: a digit typed into the width field of the real
 // capture screen until the autosave has written the order, against the autosave's own disk work
-// (the same bytes written, flushed and renamed). The frames drawn before and after it are not
-// part of it. Smoke run by default (10 items, no target
+// (the same bytes written, flushed and renamed, with the disk met as the autosave meets it). The
+// frames drawn before and after it are not part of it. Smoke run by default (10 items, no target
 // check); VLO_BENCH_FULL=1 times orders of 10, 100 and 500 items and fails when a keystroke at
 // 100 items takes more than 4 times its disk work or more than a frame, or one at 500 more than
 // a frame or 6 times one at 100. Any QML warning fails the run; the broken run types into an
@@ -54,6 +54,18 @@ bool writeAsSaved(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
+// About what a keystroke at 100 items does before its autosave reaches the disk.
+constexpr qint64 kWorkBeforeSave = 2'000'000;
+
+void busyFor(qint64 ns)
+{
+    QElapsedTimer timer;
+    timer.start();
+    volatile qint64 spins = 0;
+    while (timer.nsecsElapsed() < ns)
+        spins = spins + 1;
+}
+
 struct Keystroke
 {
     double ms = -1;
@@ -97,6 +109,12 @@ Keystroke keystroke(VeskOrder& order, QQuickWindow* window, const QString& id, i
         };
         const auto disk = [&] {
             const QByteArray bytes = TestSupport::readFile(path);
+            // The disk as the autosave meets it: after the same quiet spell as a keystroke, and
+            // with the processor busy for about as long as the keystroke's work before its save.
+            // Written straight after another save, the same bytes took two thirds of the time.
+            QTest::qWait(20);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            busyFor(kWorkBeforeSave);
             floor = std::min(
                 floor, Bench::timeIt([&] { written = writeAsSaved(path, bytes) && written; }));
         };

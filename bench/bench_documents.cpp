@@ -108,9 +108,9 @@ int main(int argc, char** argv)
         locked = std::make_unique<TestSupport::UnwritableFolder>(printFolder);
     QString url;
     bool plainOk = true;
-    // A few milliseconds each: fifteen rounds in the full run.
+    // A few milliseconds each: 25 rounds in the full run.
     const Bench::Pair print = Bench::bestPair(
-        runs * 3, [&] { url = order.printHtml(QStringLiteral("240305-3AB-1"), 0, html); },
+        runs * 5, [&] { url = order.printHtml(QStringLiteral("240305-3AB-1"), 0, html); },
         [&] {
             // printHtml deletes the file before it: the floor deletes its own, as much disk work.
             QFile::remove(plainPath);

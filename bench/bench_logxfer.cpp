@@ -50,6 +50,14 @@ Timed bestWithMemory(const std::function<void()>& work, const std::function<void
     Timed t;
     auto timedWork = [&] { t.memory = std::max(t.memory, Bench::memoryOf(work)); };
     auto timedFloor = [&] { t.floorMemory = std::max(t.floorMemory, Bench::memoryOf(floor)); };
+    // One round of each first, untimed: the first transfer loads the network plugins, and the
+    // first upload of a name makes its file at the peer where every later one replaces it.
+    timedWork();
+    if (verify)
+        verify();
+    timedFloor();
+    if (verifyFloor)
+        verifyFloor();
     // 25 rounds in the full run: a transfer takes tens of milliseconds, and the peer's pace
     // from one to the next swings by a third.
     t.time = Bench::interleaved(Bench::rounds() * 5, {{}, timedWork, verify},
@@ -108,12 +116,13 @@ int main(int argc, char** argv)
 
         const QString big(int(Bench::scaled(1024 * 1024)), QLatin1Char('b'));
         const QByteArray bigBytes = big.toUtf8();
-        // Best of five, so that neither side pays for first-touch page faults.
+        // Best of 25, so that neither side pays for first-touch page faults; each is well
+        // under a millisecond.
         QFile f(root + QStringLiteral("/big.txt"));
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
         qint64 bigFloor = std::numeric_limits<qint64>::max();
         qint64 bigMeasured = bigFloor;
-        for (int round = 0; round < std::max(5, Bench::rounds()); ++round) {
+        for (int round = 0; round < std::max(25, Bench::rounds()); ++round) {
             bigFloor = std::min(bigFloor, Bench::timeIt([&] {
                                     f.write(bigBytes);
                                     f.flush();

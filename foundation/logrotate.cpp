@@ -57,6 +57,10 @@ QTextStream& LogRotate::stream(quint64 bytes)
         return m_stream;
     m_file.close();
     m_file.setFileName(nextFile());
+    // The old file goes before a new one is made: a file truncated in place is written to disk
+    // as soon as it is closed (ext4 does so for files replaced by truncation), a disk write at
+    // every switch that no line of the log asks for.
+    QFile::remove(m_file.fileName());
     _open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
     return m_stream;
 }
