@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QHttpMultiPart>
+#include <QSaveFile>
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <algorithm>
@@ -413,6 +414,7 @@ void fetch(Cloud& cloud)
             Bench::check(arrived(), "every object is archived and removed");
         }};
     int failures = 0;
+    const QString inbox = Utils::ordersFolder + Utils::orderState2Folder.value(VeskOrder::Received);
     const Bench::Timed bare{
         prepare,
         [&] {
@@ -425,7 +427,13 @@ void fetch(Cloud& cloud)
                     const QString name = key.section(QLatin1Char('/'), -1);
                     QNetworkReply* reply =
                         s3->getReplyIfModified(kBucket.toUtf8(), key.toUtf8(), {});
-                    if (reply->error() != QNetworkReply::NoError || reply->bytesAvailable() <= 0)
+                    const QByteArray bytes = reply->readAll();
+                    if (reply->error() != QNetworkReply::NoError || bytes.isEmpty())
+                        ++failures;
+                    // Saved whole before its cloud copy goes, as a received order must be.
+                    QSaveFile out(inbox + name);
+                    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()
+                        || !out.commit())
                         ++failures;
                     if (!s3->putCopy(key, account + QStringLiteral("/a/") + name, kBucket))
                         ++failures;
@@ -435,13 +443,16 @@ void fetch(Cloud& cloud)
             });
         },
         [&] {
-            Bench::check(failures == 0, "the floor's requests all succeed");
+            Bench::check(failures == 0, "the floor's requests and saves all succeed");
+            QStringList expected = names;
+            expected.sort();
+            Bench::check(files(VeskOrder::Received) == expected, "the floor saved every object");
             Bench::check(arrived(), "the floor archived and removed every object");
         }};
     const Bench::Pair time = Bench::interleaved(rounds(), measured, bare);
     clearOrders();
     std::printf("fetch of %d transfer objects\n", objects);
-    Bench::reportRatio("  getTransfers against its requests", time.measured, time.floor, 1.5);
+    Bench::reportRatio("  getTransfers against requests and saves", time.measured, time.floor, 1.5);
 }
 }
 
