@@ -229,12 +229,12 @@ int main(int argc, char** argv)
     Bench::reportRatio("export against read + bare writer", exportTime, timed.floor, 2.5);
 
     // Interleaved with the export of the order half its size, each checked after its run, in
-    // three times the rounds: the ratio is the scaling itself, and a swing of a few percent in
+    // six times the rounds: the ratio is the scaling itself, and a swing of a few percent in
     // either best decides it.
     const qint64 doubled = Bench::scaled(1000);
     Export twice{writeOrder(doubled, QStringLiteral("Depot")), doubled, {}};
     const Bench::Pair scaling =
-        Bench::interleaved(3 * runs, {{}, [&] { twice(); }, [&] { twice.check(); }},
+        Bench::interleaved(6 * runs, {{}, [&] { twice(); }, [&] { twice.check(); }},
                            {{}, [&] { exported(); }, [&] { exported.check(); }});
     Bench::reportRatio("export of twice the items", scaling.measured, scaling.floor, 2.2);
 
