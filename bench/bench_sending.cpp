@@ -394,6 +394,12 @@ void fetch(Cloud& cloud)
         });
         return all && cloudKeys(cloud, prefix).isEmpty();
     };
+    // Exactly this fetch's objects, each saved in in/.
+    auto inInbox = [&] {
+        QStringList expected = names;
+        expected.sort();
+        return files(VeskOrder::Received) == expected;
+    };
     QStringList reports;
     const Bench::Timed measured{
         prepare,
@@ -405,10 +411,7 @@ void fetch(Cloud& cloud)
             QObject::disconnect(c);
         },
         [&] {
-            QStringList received = files(VeskOrder::Received);
-            QStringList expected = names;
-            expected.sort();
-            Bench::check(received == expected, "every object is in in/");
+            Bench::check(inInbox(), "every object is in in/");
             Bench::check(reports == QStringList(QVector<QString>(objects).toList()),
                          "the fetch reports each object, no failure");
             Bench::check(arrived(), "every object is archived and removed");
@@ -444,9 +447,7 @@ void fetch(Cloud& cloud)
         },
         [&] {
             Bench::check(failures == 0, "the floor's requests and saves all succeed");
-            QStringList expected = names;
-            expected.sort();
-            Bench::check(files(VeskOrder::Received) == expected, "the floor saved every object");
+            Bench::check(inInbox(), "the floor saved every object");
             Bench::check(arrived(), "the floor archived and removed every object");
         }};
     const Bench::Pair time = Bench::interleaved(rounds(), measured, bare);
