@@ -66,6 +66,14 @@ void busyFor(qint64 ns)
         spins = spins + 1;
 }
 
+// What comes before each timed keystroke and each timed disk write alike: 20 ms of the event
+// loop (frames drawn, timers run) and the objects it left for deletion gone.
+void quietSpell()
+{
+    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 struct Keystroke
 {
     double ms = -1;
@@ -92,8 +100,7 @@ Keystroke keystroke(VeskOrder& order, QQuickWindow* window, const QString& id, i
             const int digit = i % 9 + 1;
             const QByteArray before = TestSupport::readFile(path);
             // The frame of the text set here is drawn first, outside the keystroke's time.
-            QTest::qWait(20);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            quietSpell();
             // Delivered as they come, without running the event loop: the frame that follows
             // is drawn afterwards, as the window's next update, and is not part of the time.
             const QString text(QChar('0' + digit));
@@ -112,8 +119,7 @@ Keystroke keystroke(VeskOrder& order, QQuickWindow* window, const QString& id, i
             // The disk as the autosave meets it: after the same quiet spell as a keystroke, and
             // with the processor busy for about as long as the keystroke's work before its save.
             // Written straight after another save, the same bytes took two thirds of the time.
-            QTest::qWait(20);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            quietSpell();
             busyFor(kWorkBeforeSave);
             floor = std::min(
                 floor, Bench::timeIt([&] { written = writeAsSaved(path, bytes) && written; }));

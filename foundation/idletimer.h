@@ -13,8 +13,8 @@ class IdleTimer : public QObject
 public:
     explicit IdleTimer(int interval, QObject* parent = nullptr);
 
+    // Counted against the last activity from the next time the timer is due.
     void setInterval(int interval) { m_interval = interval; }
-    int interval() const { return m_interval; }
     bool isActive() const { return m_timer.isActive(); }
 
     // Arms the timer; the wait counts from now.

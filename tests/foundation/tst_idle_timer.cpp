@@ -16,14 +16,21 @@ private slots:
 
 namespace {
 constexpr int interval = 200;
+
+// A timer of `interval`, its timeouts and a clock from the start of the case.
+struct Watched
+{
+    Watched() { clock.start(); }
+    IdleTimer timer{interval};
+    QSignalSpy fired{&timer, &IdleTimer::timeout};
+    QElapsedTimer clock;
+};
 }
 
 void TestIdleTimer::activityHoldsOff()
 {
-    IdleTimer timer(interval);
-    QSignalSpy fired(&timer, &IdleTimer::timeout);
-    QElapsedTimer clock;
-    clock.start();
+    Watched w;
+    auto& [timer, fired, clock] = w;
     timer.start();
     // Activity every 50 ms for three intervals: never quiet for long enough.
     while (clock.elapsed() < 3 * interval) {
@@ -40,10 +47,8 @@ void TestIdleTimer::activityHoldsOff()
 
 void TestIdleTimer::firesAfterQuietSpellAndRepeats()
 {
-    IdleTimer timer(interval);
-    QSignalSpy fired(&timer, &IdleTimer::timeout);
-    QElapsedTimer clock;
-    clock.start();
+    Watched w;
+    auto& [timer, fired, clock] = w;
     timer.start();
     QVERIFY(fired.wait(5 * interval));
     const qint64 first = clock.elapsed();
@@ -56,8 +61,9 @@ void TestIdleTimer::firesAfterQuietSpellAndRepeats()
 
 void TestIdleTimer::stopAndTouchWhenStopped()
 {
-    IdleTimer timer(interval);
-    QSignalSpy fired(&timer, &IdleTimer::timeout);
+    Watched w;
+    IdleTimer& timer = w.timer;
+    QSignalSpy& fired = w.fired;
     timer.start();
     timer.stop();
     QVERIFY(!timer.isActive());
